@@ -1,0 +1,34 @@
+#pragma once
+// Bad designer data or an unreadable file: names the file, the field (a JSON path such as
+// `$.objects[2].components[0].speed`) and the reason. The app reports it on one line and
+// exits with status 3.
+
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+class DataError : public std::runtime_error {
+public:
+    DataError(std::string file, std::string field, std::string reason)
+        : std::runtime_error(Format(file, field, reason)),
+          file_(std::move(file)),
+          field_(std::move(field)),
+          reason_(std::move(reason)) {}
+
+    const std::string& file() const { return file_; }
+    const std::string& field() const { return field_; }
+    const std::string& reason() const { return reason_; }
+
+    static std::string Format(const std::string& file, const std::string& field,
+                              const std::string& reason) {
+        std::string s = file;
+        if (!field.empty()) s += ": " + field;
+        return s + ": " + reason;
+    }
+
+private:
+    std::string file_, field_, reason_;
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/log/Log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::shared_ptr<spdlog::logger> err;
+    std::shared_ptr<spdlog::logger> file;
+    bool stderrOn = true;
+    std::vector<LogCapture*> captures;
+
+    LogState() {
+        auto sink = std::make_shared<spdlog::sinks::stderr_sink_st>();
+        err = std::make_shared<spdlog::logger>("brakvale", sink);
+        err->set_pattern("[%l] %v");
+        err->set_level(spdlog::level::info);
+    }
+};
+
+LogState& State() {
+    static LogState s;
+    return s;
+}
+
+spdlog::level::level_enum ToSpd(LogLevel l) {
+    switch (l) {
+        case LogLevel::Warning: return spdlog::level::warn;
+        case LogLevel::Error: return spdlog::level::err;
+        default: return spdlog::level::info;
+    }
+}
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view message) {
+    auto& s = State();
+    if (s.stderrOn) s.err->log(ToSpd(level), message);
+    if (s.file) {
+        s.file->log(ToSpd(level), message);
+        s.file->flush();
+    }
+    for (auto* c : s.captures) c->lines_.emplace_back(message);
+}
+
+void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
+void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
+void Log::Error(std::string_view m) { Write(LogLevel::Error, m); }
+
+bool Log::OpenFile(const std::string& path) {
+    try {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path, true);
+        auto logger = std::make_shared<spdlog::logger>("brakvale-file", sink);
+        logger->set_pattern("[%l] %v");
+        State().file = logger;
+        return true;
+    } catch (const spdlog::spdlog_ex&) {
+        return false;
+    }
+}
+
+void Log::CloseFile() { State().file.reset(); }
+void Log::SetStderr(bool on) { State().stderrOn = on; }
+
+LogCapture::LogCapture() { State().captures.push_back(this); }
+LogCapture::~LogCapture() { std::erase(State().captures, this); }
+
+bool LogCapture::Contains(std::string_view line) const { return Count(line) > 0; }
+int LogCapture::Count(std::string_view line) const {
+    return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// The debug log: developer-facing lines to standard error and, when opened, a file.
+// Tests capture lines through a LogCapture.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    // Also write every line to `path` (truncated). Returns false when it cannot be opened.
+    static bool OpenFile(const std::string& path);
+    static void CloseFile();
+    // Standard error output is on by default; tests and quiet runs may turn it off.
+    static void SetStderr(bool on);
+};
+
+// Collects every line logged while it lives (messages only, without decoration).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    bool Contains(std::string_view line) const;
+    int Count(std::string_view line) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    friend class Log;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/scene/Component.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (gameObject_) SceneManager::Instance().Refresh(*this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    // A component that is not live cannot own routines (as a disabled owner ends them).
+    if (!live_) return {};
+    return Routines::Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) { Routines::Stop(handle); }
+void Component::StopAllRoutines() { Routines::StopAll(this); }
+
+}  // namespace engine

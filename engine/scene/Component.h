@@ -1,0 +1,103 @@
+#pragma once
+// Components: what is attached to a scene object. A component has an enabled flag and the
+// lifecycle callbacks: Awake (once, when its object first becomes active in the scene),
+// OnEnable, Start (before its first Update), Update, LateUpdate, OnDisable, OnDestroy.
+// Deactivating its object disables it (OnDisable); destroying runs OnDisable then OnDestroy.
+// Disabling or destroying also ends every routine the component owns.
+
+#include <memory>
+#include <string>
+
+#include "engine/scene/Fields.h"
+#include "engine/scene/Handle.h"
+#include "engine/time/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component();
+    // Copying is only done by Clone (instantiation); the copy belongs to no object yet.
+    Component(const Component& o) : std::enable_shared_from_this<Component>(), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+
+    // Registered type name, as written in data files.
+    virtual const char* TypeName() const = 0;
+    virtual std::shared_ptr<Component> Clone() const = 0;
+    // The fields read from data and re-pointed on instantiation.
+    virtual void Reflect(Fields&) {}
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // True between OnEnable and OnDisable.
+    bool IsLive() const { return live_; }
+    bool IsActiveAndEnabled() const { return live_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Physics callbacks, delivered by the physics service to the components of both objects
+    // involved (engine/physics).
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+
+    // Routines owned by this component (see engine/time/Routine.h).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // After Clone and reference re-pointing, before the copy enters the scene.
+    virtual void OnCloned() {}
+
+private:
+    friend class GameObject;
+    friend class SceneManager;
+    friend std::shared_ptr<GameObject> CloneTree(const GameObject& original);
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool live_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    std::size_t liveIndex_ = static_cast<std::size_t>(-1);
+};
+
+// Implements TypeName and Clone for a concrete component type:
+//   class Mover : public engine::ComponentOf<Mover> { public: static constexpr const char* kTypeName = "Mover"; };
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    const char* TypeName() const override { return Derived::kTypeName; }
+    std::shared_ptr<Component> Clone() const override {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+template <class T>
+Handle<T> HandleTo(T* c) {
+    if (!c) return {};
+    return Handle<T>(std::dynamic_pointer_cast<T>(c->shared_from_this()));
+}
+
+}  // namespace engine

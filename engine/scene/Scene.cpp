@@ -1,0 +1,319 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/time/Routine.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+SceneManager& SceneManager::Instance() {
+    static SceneManager* s = new SceneManager();  // lives as long as the process
+    return *s;
+}
+
+void SceneManager::Refresh(Component& c) {
+    GameObject* go = c.gameObject_;
+    if (!go || dynamic_cast<Transform*>(&c)) return;
+    auto objectLive = [&] { return !c.destroyed_ && go->inScene_ && go->activeInHierarchy(); };
+    if (objectLive() && !c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    bool should = c.enabled_ && objectLive();
+    if (should && !c.live_) {
+        c.live_ = true;
+        c.liveIndex_ = live_.size();
+        live_.push_back(&c);
+        if (!c.started_) pendingStart_.push_back(c.weak_from_this());
+        c.OnEnable();
+    } else if (!should && c.live_) {
+        Unregister(c);
+        Routines::StopAll(&c);
+        c.OnDisable();
+    }
+}
+
+void SceneManager::Unregister(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
+        live_[c.liveIndex_] = nullptr;
+        liveDirty_ = true;
+    }
+    c.liveIndex_ = static_cast<std::size_t>(-1);
+}
+
+GameObject* SceneManager::AddRoot(std::shared_ptr<GameObject> root) {
+    GameObject* raw = root.get();
+    roots_.push_back(std::move(root));
+    raw->SetInSceneRecursive(true);
+    raw->RefreshRecursive();
+    return raw;
+}
+
+GameObject* SceneManager::Find(const std::string& path) const {
+    std::size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (auto& r : roots_) {
+        if (r->name != first) continue;
+        if (slash == std::string::npos) return r.get();
+        if (auto* found = r->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+namespace {
+std::size_t CountTree(const GameObject& g) {
+    std::size_t n = 1;
+    for (auto& c : g.transform().Children()) n += CountTree(*c);
+    return n;
+}
+void CollectTree(GameObject* g, std::vector<GameObject*>& out) {
+    out.push_back(g);
+    for (auto& c : g->transform().Children()) CollectTree(c.get(), out);
+}
+}  // namespace
+
+std::size_t SceneManager::ObjectCount() const {
+    std::size_t n = 0;
+    for (auto& r : roots_) n += CountTree(*r);
+    return n;
+}
+
+void SceneManager::Destroy(GameObject* object, double delay) {
+    if (!object || object->destroyed_) return;
+    destroyQueue_.push_back({object->weak_from_this(), Time::Now() + delay});
+}
+
+void SceneManager::Destroy(Component* component) {
+    if (!component || dynamic_cast<Transform*>(component)) return;
+    componentDestroyQueue_.push_back(component->weak_from_this());
+}
+
+void SceneManager::DetachFromOwner(GameObject* object) {
+    auto self = object->shared_from_this();
+    Transform& t = object->transform();
+    if (t.parent_) {
+        std::erase(t.parent_->children_, self);
+        t.parent_ = nullptr;
+    } else {
+        std::erase(roots_, self);
+    }
+}
+
+void SceneManager::DestroyNow(GameObject* object) {
+    if (!object || object->destroyed_) return;
+    auto keep = object->shared_from_this();
+    std::vector<GameObject*> tree;
+    CollectTree(object, tree);
+    std::vector<std::shared_ptr<GameObject>> keepTree;
+    for (auto* g : tree) {
+        keepTree.push_back(g->shared_from_this());
+        g->destroyed_ = true;
+    }
+    // Disable everything first, then destroy: OnDisable runs before OnDestroy everywhere.
+    std::vector<std::shared_ptr<Component>> comps;
+    for (auto* g : tree)
+        for (auto& c : g->components_) comps.push_back(c);
+    for (auto& c : comps) {
+        c->destroyed_ = true;
+        Refresh(*c);
+    }
+    for (auto& c : comps)
+        if (c->awoken_) c->OnDestroy();
+    DetachFromOwner(object);
+    for (auto* g : tree) g->inScene_ = false;
+}
+
+void SceneManager::UnloadAll() {
+    // Roots in order; each root's destruction may not add new roots that survive.
+    while (!roots_.empty()) {
+        auto root = roots_.front();
+        if (root->destroyed_) {
+            std::erase(roots_, root);
+            continue;
+        }
+        DestroyNow(root.get());
+    }
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    pendingStart_.clear();
+    live_.clear();
+    liveDirty_ = false;
+}
+
+void SceneManager::LoadSceneNow(const std::string& name) {
+    pendingScene_.clear();
+    UnloadAll();
+    if (!loader_) return;
+    auto objects = loader_(name);
+    activeScene_ = name;
+    ++loadCount_;
+    // Add all roots first, then wake them in file order, so that Awake and OnEnable can find
+    // every object of the scene.
+    for (auto& o : objects) {
+        roots_.push_back(o);
+        o->SetInSceneRecursive(true);
+    }
+    for (auto& o : objects)
+        if (!o->destroyed_) o->RefreshRecursive();
+}
+
+void SceneManager::RunStarts() {
+    std::vector<std::weak_ptr<Component>> batch;
+    batch.swap(pendingStart_);
+    for (auto& w : batch) {
+        auto c = w.lock();
+        if (!c || c->started_ || c->destroyed_) continue;
+        if (!c->live_) {
+            pendingStart_.push_back(w);  // starts when it is first enabled
+            continue;
+        }
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void SceneManager::RunUpdates() {
+    std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->live_) c->Update();
+    }
+}
+
+void SceneManager::RunLateUpdates() {
+    std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->live_) c->LateUpdate();
+    }
+}
+
+void SceneManager::EndOfFrame() {
+    // Components first, then objects whose delay has run out.
+    std::vector<std::weak_ptr<Component>> comps;
+    comps.swap(componentDestroyQueue_);
+    for (auto& w : comps) {
+        auto c = w.lock();
+        if (!c || c->destroyed_) continue;
+        c->destroyed_ = true;
+        Refresh(*c);
+        if (c->awoken_) c->OnDestroy();
+        if (c->gameObject_) std::erase(c->gameObject_->components_, c);
+    }
+    double now = Time::Now();
+    std::vector<std::weak_ptr<GameObject>> due;
+    std::erase_if(destroyQueue_, [&](const PendingDestroy& p) {
+        if (p.object.expired()) return true;
+        if (p.due <= now + 1e-6) {
+            due.push_back(p.object);
+            return true;
+        }
+        return false;
+    });
+    for (auto& w : due)
+        if (auto g = w.lock()) DestroyNow(g.get());
+
+    if (!pendingScene_.empty()) {
+        std::string name = pendingScene_;
+        LoadSceneNow(name);
+    }
+
+    if (liveDirty_) {
+        std::erase(live_, nullptr);
+        for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
+        liveDirty_ = false;
+    }
+}
+
+// ---- instantiation ----
+
+namespace {
+
+struct CloneMaps {
+    std::unordered_map<const GameObject*, std::shared_ptr<GameObject>> objects;
+    std::unordered_map<const Component*, std::shared_ptr<Component>> components;
+    std::vector<std::shared_ptr<Component>> copies;  // in tree order
+};
+
+std::shared_ptr<GameObject> CloneObject(const GameObject& src, CloneMaps& maps) {
+    auto go = GameObject::Create(src.name);
+    go->tag = src.tag;
+    go->layer = src.layer;
+    go->SetActive(src.activeSelf());
+    Transform& t = go->transform();
+    t.SetLocalPosition(src.transform().localPosition());
+    t.SetLocalRotation(src.transform().localRotation());
+    t.SetLocalScale(src.transform().localScale());
+    maps.objects[&src] = go;
+    maps.components[&src.transform()] = go->Components()[0];
+    for (auto& c : src.Components()) {
+        if (dynamic_cast<const Transform*>(c.get())) continue;
+        auto copy = c->Clone();
+        maps.components[c.get()] = copy;
+        maps.copies.push_back(copy);
+        go->Attach(copy);
+    }
+    for (auto& child : src.transform().Children()) {
+        auto cc = CloneObject(*child, maps);
+        cc->transform().SetParent(&go->transform(), false);
+    }
+    return go;
+}
+
+// Re-points references that name something inside the copied tree.
+class Repointer final : public FieldsBase {
+public:
+    explicit Repointer(const CloneMaps& m) : maps_(m) {}
+    void ObjectRef(const char*, Handle<GameObject>& v) override { Map(v); }
+    void ObjectRefList(const char*, std::vector<Handle<GameObject>>& v) override {
+        for (auto& h : v) Map(h);
+    }
+    void ComponentRef(const char*, ComponentSlot& slot) override { Map(slot); }
+    void ComponentRefList(const char*, std::size_t count,
+                          const std::function<ComponentSlot&(std::size_t)>& at,
+                          const std::function<void(std::size_t)>&) override {
+        for (std::size_t i = 0; i < count; ++i) Map(at(i));
+    }
+
+private:
+    void Map(Handle<GameObject>& h) {
+        auto it = maps_.objects.find(h.Get());
+        if (it != maps_.objects.end()) h = Handle<GameObject>(it->second);
+    }
+    void Map(ComponentSlot& slot) {
+        auto cur = slot.Get();
+        if (!cur) return;
+        auto it = maps_.components.find(cur.get());
+        if (it != maps_.components.end()) slot.Set(it->second);
+    }
+    const CloneMaps& maps_;
+};
+
+}  // namespace
+
+std::shared_ptr<GameObject> CloneTree(const GameObject& original) {
+    CloneMaps maps;
+    auto root = CloneObject(original, maps);
+    Repointer rp(maps);
+    for (auto& copy : maps.copies) copy->Reflect(rp);
+    for (auto& copy : maps.copies) copy->OnCloned();
+    return root;
+}
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    auto root = CloneTree(original);
+    GameObject* raw = root.get();
+    if (parent) {
+        root->transform().SetParent(parent, false);
+        // SetParent has taken ownership and woken the tree when the parent is in the scene.
+    } else {
+        SceneManager::Instance().AddRoot(std::move(root));
+    }
+    return raw;
+}
+
+}  // namespace engine

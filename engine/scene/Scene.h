@@ -1,0 +1,99 @@
+#pragma once
+// The running scene: its root objects, the lifecycle of their components, instantiation of
+// templates, deferred destruction and deferred scene loading.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+
+namespace engine {
+
+class SceneManager {
+public:
+    static SceneManager& Instance();
+
+    // Builds the objects of a scene by name (set by the assets service); throws DataError.
+    using Loader = std::function<std::vector<std::shared_ptr<GameObject>>(const std::string&)>;
+    void SetLoader(Loader loader) { loader_ = std::move(loader); }
+
+    // Unloads the current scene and loads `name` now (start-up, tests).
+    void LoadSceneNow(const std::string& name);
+    // Asks for `name` to be loaded at the end of this frame.
+    void LoadScene(const std::string& name) { pendingScene_ = name; }
+    const std::string& ActiveSceneName() const { return activeScene_; }
+    bool HasPendingLoad() const { return !pendingScene_.empty(); }
+    // Counts scene loads (start-up included).
+    int LoadCount() const { return loadCount_; }
+
+    // Adds a detached object tree as the last root of the scene: awake and enable run.
+    GameObject* AddRoot(std::shared_ptr<GameObject> root);
+    const std::vector<std::shared_ptr<GameObject>>& Roots() const { return roots_; }
+    // By slash-separated path from a root ("Canvas/WinScreen"); null when absent.
+    GameObject* Find(const std::string& path) const;
+    std::size_t ObjectCount() const;
+
+    // Destroys at the end of the frame in which `delay` seconds have passed.
+    void Destroy(GameObject* object, double delay = 0);
+    void Destroy(Component* component);
+    // Disables and destroys every object of the scene now.
+    void UnloadAll();
+
+    // Engine frame stages.
+    void RunStarts();
+    void RunUpdates();
+    void RunLateUpdates();
+    void EndOfFrame();
+
+    // Lifecycle hooks used by GameObject and Component.
+    void Refresh(Component& c);
+    void Unregister(Component& c);
+
+private:
+    friend class Transform;
+    SceneManager() = default;
+    void DestroyNow(GameObject* object);
+    void DetachFromOwner(GameObject* object);
+
+    Loader loader_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    int loadCount_ = 0;
+    std::vector<std::shared_ptr<GameObject>> roots_;
+    std::vector<Component*> live_;
+    bool liveDirty_ = false;
+    std::vector<std::weak_ptr<Component>> pendingStart_;
+    struct PendingDestroy {
+        std::weak_ptr<GameObject> object;
+        double due;
+    };
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<std::weak_ptr<Component>> componentDestroyQueue_;
+};
+
+// Copies an object tree (a template or a scene object) with all components; references inside
+// the tree are re-pointed to the copy. The copy is added to the scene under `parent` (or as a
+// root), and its components wake up.
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+// The same without adding the copy to any scene.
+std::shared_ptr<GameObject> CloneTree(const GameObject& original);
+
+template <class T>
+T* Instantiate(const Prefab<T>& prefab, Transform* parent = nullptr) {
+    if (!prefab) return nullptr;
+    GameObject* go = Instantiate(*prefab.root(), parent);
+    if constexpr (std::is_same_v<T, GameObjectRoot>) {
+        return nullptr;
+    } else {
+        return go->GetComponent<T>();
+    }
+}
+
+inline void Destroy(GameObject* object, double delay = 0) {
+    SceneManager::Instance().Destroy(object, delay);
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Transform* Transform::GetChild(std::size_t i) const {
+    return i < children_.size() ? &children_[i]->transform() : nullptr;
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+    if (parent_) {
+        auto& c = parent_->children_;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            if (&c[i]->transform() == this) return i;
+    } else {
+        auto& r = SceneManager::Instance().Roots();
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (&r[i]->transform() == this) return i;
+    }
+    return 0;
+}
+
+Transform* Transform::Find(const std::string& path) const {
+    const Transform* cur = this;
+    std::size_t start = 0;
+    while (cur && start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") {
+            cur = cur->parent_;
+        } else if (!part.empty() && part != ".") {
+            const Transform* next = nullptr;
+            for (auto& c : cur->children_)
+                if (c->name == part) {
+                    next = &c->transform();
+                    break;
+                }
+            cur = next;
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+void Transform::SetRotation(Quat q) {
+    localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return position() + rotation() * Scale(lossyScale(), local);
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 s = lossyScale();
+    Vec3 v = rotation().Inverse() * (world - position());
+    auto inv = [](float f) { return std::abs(f) < 1e-12f ? 0.0f : 1.0f / f; };
+    return {v.x * inv(s.x), v.y * inv(s.y), v.z * inv(s.z)};
+}
+
+void Transform::LookAt(Vec3 target, Vec3 worldUp) {
+    Vec3 d = target - position();
+    if (d.SqrLength() < 1e-12f) return;
+    SetRotation(Quat::LookRotation(d, worldUp));
+}
+
+void Transform::Rotate(Vec3 e) { localRotation_ = (localRotation_ * Quat::Euler(e)).Normalized(); }
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (Transform* p = newParent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    GameObject& go = gameObject();
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    auto self = go.shared_from_this();
+    auto& sm = SceneManager::Instance();
+
+    // Leave the old owner.
+    if (parent_) {
+        std::erase(parent_->children_, self);
+    } else if (go.InScene()) {
+        std::erase(sm.roots_, self);
+    }
+    parent_ = newParent;
+    bool inScene;
+    if (newParent) {
+        newParent->children_.push_back(self);
+        inScene = newParent->gameObject().InScene();
+    } else {
+        inScene = go.InScene();
+        if (inScene) sm.roots_.push_back(self);
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
+        auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    if (inScene != go.InScene()) go.SetInSceneRecursive(inScene);
+    if (inScene) go.RefreshRecursive();
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// Placement of an object: local position/rotation/scale relative to the parent, world
+// placement through the parent chain. Y up, Z forward, X right; Euler angles in degrees
+// (see engine/math/Quat.h). The transform owns its children's objects.
+
+#include <memory>
+#include <vector>
+
+#include "engine/math/Quat.h"
+#include "engine/math/Vec3.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform final : public ComponentOf<Transform> {
+public:
+    static constexpr const char* kTypeName = "Transform";
+
+    Transform() = default;
+    // A copy takes the local placement only, never the children.
+    Transform(const Transform& o)
+        : ComponentOf<Transform>(o),
+          localPosition_(o.localPosition_),
+          localRotation_(o.localRotation_),
+          localScale_(o.localScale_) {}
+
+    Transform* parent() const { return parent_; }
+    // Re-parents (nullptr: to the scene root when the object is in a scene, else detached).
+    // With worldPositionStays the world placement is kept, else the local one.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    std::size_t childCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t i) const;
+    const std::vector<std::shared_ptr<GameObject>>& Children() const { return children_; }
+    std::size_t GetSiblingIndex() const;
+    // Child by slash-separated path of names.
+    Transform* Find(const std::string& path) const;
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+    void SetPositionAndRotation(Vec3 p, Quat q);
+
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+
+    // Turns so that forward points at `target`, with up as close to `worldUp` as possible.
+    void LookAt(Vec3 target, Vec3 worldUp = Vec3::Up());
+    void Rotate(Vec3 eulerDegrees);  // in local space
+    void Translate(Vec3 delta) { SetPosition(position() + delta); }
+
+    void Reflect(Fields&) override {}
+
+private:
+    friend class GameObject;
+    friend class SceneManager;
+
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<std::shared_ptr<GameObject>> children_;
+};
+
+}  // namespace engine

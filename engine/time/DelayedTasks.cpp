@@ -1,0 +1,58 @@
+#include "engine/time/DelayedTasks.h"
+
+#include <vector>
+
+#include "engine/time/Time.h"
+
+namespace engine {
+namespace {
+struct Task {
+    std::uint64_t id;
+    double due;
+    std::uint64_t notBeforeFrame;
+    std::function<void()> fn;
+};
+struct TaskState {
+    std::vector<Task> tasks;
+    std::uint64_t nextId = 1;
+};
+TaskState& State() {
+    static TaskState s;
+    return s;
+}
+}  // namespace
+
+std::uint64_t DelayedTasks::After(double seconds, std::function<void()> task) {
+    auto& s = State();
+    std::uint64_t id = s.nextId++;
+    s.tasks.push_back({id, Time::Now() + seconds, Time::FrameCount() + 1, std::move(task)});
+    return id;
+}
+
+void DelayedTasks::Cancel(std::uint64_t id) {
+    for (auto& t : State().tasks)
+        if (t.id == id) t.fn = nullptr;
+}
+
+std::size_t DelayedTasks::Count() {
+    std::size_t n = 0;
+    for (auto& t : State().tasks) n += t.fn ? 1 : 0;
+    return n;
+}
+
+void DelayedTasks::Tick() {
+    auto& s = State();
+    std::vector<std::function<void()>> due;
+    for (auto& t : s.tasks) {
+        if (t.fn && Time::FrameCount() >= t.notBeforeFrame && Time::Now() + 1e-6 >= t.due) {
+            due.push_back(std::move(t.fn));
+            t.fn = nullptr;
+        }
+    }
+    std::erase_if(s.tasks, [](const Task& t) { return !t.fn; });
+    for (auto& fn : due) fn();
+}
+
+void DelayedTasks::Clear() { State().tasks.clear(); }
+
+}  // namespace engine

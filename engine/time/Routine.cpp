@@ -1,0 +1,176 @@
+#include "engine/time/Routine.h"
+
+#include <vector>
+
+#include "engine/time/Time.h"
+
+namespace engine {
+namespace {
+
+constexpr double kTimeEpsilon = 1e-6;
+
+struct Entry {
+    std::uint64_t id;
+    const Component* owner;
+    std::coroutine_handle<Routine::promise_type> h;
+    bool dead = false;
+};
+
+struct SchedulerState {
+    std::vector<Entry> entries;
+    std::uint64_t nextId = 1;
+    int ticking = 0;
+    // Routines being resumed right now (nested when one starts another). A routine stopped
+    // while it runs is destroyed once it next suspends, never under its own feet.
+    std::vector<std::uint64_t> running;
+};
+
+SchedulerState& State() {
+    static SchedulerState s;
+    return s;
+}
+
+bool IsRunningNow(std::uint64_t id) {
+    for (auto r : State().running)
+        if (r == id) return true;
+    return false;
+}
+
+void Kill(Entry& e) {
+    if (e.dead) return;
+    e.dead = true;
+    if (IsRunningNow(e.id)) return;  // destroyed by RunEntry after it suspends
+    if (e.h) e.h.destroy();
+    e.h = {};
+}
+
+Entry* FindEntry(std::uint64_t id) {
+    for (auto& e : State().entries)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+void Compact() {
+    auto& s = State();
+    if (s.ticking) return;
+    std::erase_if(s.entries, [](const Entry& e) { return e.dead; });
+}
+
+bool Ready(const Routine::promise_type& p) {
+    if (Time::FrameCount() < p.notBeforeFrame) return false;
+    if (Time::Now() + kTimeEpsilon < p.resumeAt) return false;
+    if (p.until && !p.until()) return false;
+    return true;
+}
+
+// Resumes one routine; returns false when it has finished or was stopped meanwhile.
+bool RunEntry(std::uint64_t id, std::coroutine_handle<Routine::promise_type> h) {
+    auto& s = State();
+    h.promise().until = nullptr;
+    s.running.push_back(id);
+    h.resume();
+    s.running.pop_back();
+    Entry* e = FindEntry(id);
+    bool finished = h.done();
+    if (e && e->dead) {
+        // Stopped while running.
+        if (e->h) e->h.destroy();
+        e->h = {};
+        return false;
+    }
+    if (finished && e) Kill(*e);
+    return !finished;
+}
+
+}  // namespace
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (h_) h_.destroy();
+        h_ = o.h_;
+        o.h_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (h_) h_.destroy();
+}
+
+void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    h.promise().resumeAt = Time::Now() + seconds;
+    h.promise().notBeforeFrame = Time::FrameCount() + 1;
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    h.promise().resumeAt = 0;
+    h.promise().notBeforeFrame = Time::FrameCount() + 1;
+}
+
+void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    h.promise().resumeAt = 0;
+    h.promise().notBeforeFrame = Time::FrameCount() + 1;
+    h.promise().until = condition;
+}
+
+RoutineHandle Routines::Start(Component* owner, Routine routine) {
+    auto h = routine.Release();
+    if (!h) return {};
+    auto& s = State();
+    std::uint64_t id = s.nextId++;
+    s.entries.push_back({id, owner, h});
+    // Run to the first wait inside the starting call.
+    ++s.ticking;
+    bool alive = RunEntry(id, h);
+    --s.ticking;
+    Compact();
+    return alive ? RoutineHandle{id} : RoutineHandle{};
+}
+
+void Routines::Stop(RoutineHandle handle) {
+    if (!handle) return;
+    for (auto& e : State().entries)
+        if (e.id == handle.id) Kill(e);
+    Compact();
+}
+
+void Routines::StopAll(const Component* owner) {
+    for (auto& e : State().entries)
+        if (e.owner == owner) Kill(e);
+    Compact();
+}
+
+bool Routines::IsRunning(RoutineHandle handle) {
+    for (auto& e : State().entries)
+        if (e.id == handle.id && !e.dead) return true;
+    return false;
+}
+
+std::size_t Routines::Count() {
+    std::size_t n = 0;
+    for (auto& e : State().entries) n += e.dead ? 0 : 1;
+    return n;
+}
+
+void Routines::Tick() {
+    auto& s = State();
+    ++s.ticking;
+    // Routines started during this tick wait for the next frame by construction.
+    std::size_t n = s.entries.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s.entries[i].dead) continue;
+        auto h = s.entries[i].h;
+        if (!Ready(h.promise())) continue;
+        RunEntry(s.entries[i].id, h);
+    }
+    --s.ticking;
+    Compact();
+}
+
+void Routines::Clear() {
+    auto& s = State();
+    for (auto& e : s.entries) Kill(e);
+    Compact();
+}
+
+}  // namespace engine
