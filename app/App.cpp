@@ -1,0 +1,161 @@
+#include "app/App.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/InputScript.h"
+#include "app/RunReport.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/DataError.h"
+#include "engine/capture/Capture.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/random/Random.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "game/core/GameComponents.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGameScene = "game";
+constexpr double kHeadlessDefaultSeconds = 600;
+
+std::string ExeDir() {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.parent_path().string();
+}
+
+int Fail(int status, const std::string& line) {
+    std::cerr << "brakvale: " << line << "\n";
+    return status;
+}
+
+}  // namespace
+
+std::string DefaultDataDir() {
+    std::string exe = ExeDir();
+    if (!exe.empty()) {
+        fs::path installed = fs::path(exe) / ".." / "share" / "brakvale" / "data";
+        if (fs::is_directory(installed)) return installed.lexically_normal().string();
+    }
+    return BRAKVALE_SOURCE_DATA_DIR;
+}
+
+std::string DefaultUserDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "brakvale").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "brakvale").string();
+    return (fs::current_path() / "brakvale-user").string();
+}
+
+int Main(const std::vector<std::string>& args) {
+    ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.options) {
+        if (parsed.exitCode == 0) {
+            std::cout << parsed.output;
+        } else {
+            std::cerr << parsed.output << "\n";
+        }
+        return parsed.exitCode;
+    }
+    return Run(*parsed.options);
+}
+
+int Run(const Options& o) {
+    if (!o.headless && !o.checkData)
+        return Fail(kExitUsage, "this build has no renderer yet; run with --headless");
+
+    std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    if (!fs::is_directory(dataDir)) return Fail(kExitData, "data folder " + dataDir + " not found");
+    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (std::string(kGameScene) + ".json")))
+        return Fail(kExitData, "data folder " + dataDir + " has no scenes/" + kGameScene + ".json");
+
+    if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile))
+        return Fail(kExitData, "cannot open log file " + o.logFile);
+
+    std::vector<ScriptEvent> script;
+    if (!o.inputFile.empty()) {
+        std::ifstream in(o.inputFile);
+        if (!in) return Fail(kExitData, "cannot read input script " + o.inputFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ScriptError err;
+        auto events = ParseInputScript(ss.str(), err);
+        if (!events)
+            return Fail(kExitUsage,
+                        o.inputFile + ":" + std::to_string(err.line) + ": " + err.reason);
+        script = std::move(*events);
+    }
+
+    engine::Assets::SetDataDir(dataDir);
+    engine::RegisterEngineComponents();
+    Brakvale::RegisterGameComponents();
+    engine::Assets::InstallSceneLoader();
+    if (o.seed) engine::Random::Seed(*o.seed);
+
+    if (o.checkData) {
+        try {
+            engine::Assets::LoadSceneFile(kGameScene);
+        } catch (const engine::DataError& e) {
+            return Fail(kExitData, e.what());
+        }
+        std::cout << "brakvale: data in " << dataDir << " is valid\n";
+        return kExitOk;
+    }
+
+    std::string userDir = o.userDir.empty() ? DefaultUserDir() : o.userDir;
+    std::string err;
+    if (!engine::Prefs::Open(userDir, &err)) return Fail(kExitData, err);
+    engine::Analytics::SetOutputDir(userDir);
+    engine::Capture::SetOutputDir(userDir);
+
+    engine::Input::SetScreenSize(o.screenWidth, o.screenHeight);
+    auto source = std::make_shared<ScriptInputSource>(std::move(script));
+    engine::Input::SetSource(source);
+
+    RunReport report;
+    report.Attach();
+    auto wallStart = std::chrono::steady_clock::now();
+    double maxSeconds = o.maxSeconds.value_or(kHeadlessDefaultSeconds);
+    int status = kExitOk;
+    auto& scenes = engine::SceneManager::Instance();
+    try {
+        scenes.LoadSceneNow(kGameScene);
+        // Stop at the first frame that reaches the limit.
+        while (engine::Time::Now() + 1e-9 < maxSeconds) {
+            engine::Engine::Frame(o.dt);
+            if (engine::Input::Frame().quit) break;
+        }
+        report.exitReason = "max-seconds";
+    } catch (const engine::DataError& e) {
+        status = Fail(kExitData, e.what());
+        report.exitReason = "data-error";
+    }
+    report.frames = engine::Time::FrameCount();
+    report.gameSeconds = engine::Time::Now();
+    report.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    report.restarts = std::max(0, scenes.LoadCount() - 1);
+    if (!o.reportFile.empty()) {
+        std::string werr;
+        if (!report.Write(o.reportFile, werr) && status == kExitOk) status = Fail(kExitData, werr);
+    }
+    return status;
+}
+
+}  // namespace app

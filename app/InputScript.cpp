@@ -1,0 +1,120 @@
+#include "app/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace app {
+namespace {
+
+bool ParseKey(const std::string& s, engine::Key& k) {
+    static const std::pair<const char*, engine::Key> keys[] = {
+        {"A", engine::Key::A}, {"D", engine::Key::D}, {"Escape", engine::Key::Escape},
+        {"Space", engine::Key::Space}};
+    for (auto& [name, key] : keys)
+        if (s == name) {
+            k = key;
+            return true;
+        }
+    return false;
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+    std::istringstream in(s);
+    in >> out;
+    return in && in.eof() && std::isfinite(out);
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text, ScriptError& error) {
+    std::vector<ScriptEvent> events;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        error = {lineNo, why};
+        return std::nullopt;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        ScriptEvent e;
+        e.line = lineNo;
+        if (!ParseNumber(w[0], e.time) || e.time < 0)
+            return fail("expected a time in seconds, got \"" + w[0] + "\"");
+        if (w.size() < 2) return fail("missing event after the time");
+        const std::string& verb = w[1];
+        auto coords = [&]() -> bool {
+            double x, y;
+            if (w.size() != 4 || !ParseNumber(w[2], x) || !ParseNumber(w[3], y)) return false;
+            e.x = static_cast<float>(x);
+            e.y = static_cast<float>(y);
+            return true;
+        };
+        if (verb == "down" || verb == "move") {
+            e.kind = verb == "down" ? ScriptEvent::Kind::Down : ScriptEvent::Kind::Move;
+            if (!coords()) return fail("\"" + verb + "\" needs x and y in pixels");
+        } else if (verb == "up") {
+            e.kind = ScriptEvent::Kind::Up;
+            if (w.size() != 2 && !coords()) return fail("\"up\" takes no arguments or x and y");
+            if (w.size() == 2) e.x = e.y = NAN;
+        } else if (verb == "key") {
+            e.kind = ScriptEvent::Kind::Key;
+            if (w.size() != 3 || !ParseKey(w[2], e.key))
+                return fail("\"key\" needs one of A, D, Escape, Space");
+        } else if (verb == "click") {
+            e.kind = ScriptEvent::Kind::Click;
+            if (w.size() != 3) return fail("\"click\" needs one object path");
+            e.path = w[2];
+        } else {
+            return fail("unknown event \"" + verb + "\"");
+        }
+        events.push_back(e);
+    }
+    // Stable: events at the same time keep their file order.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+    return events;
+}
+
+ScriptInputSource::ScriptInputSource(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+engine::InputFrame ScriptInputSource::Poll(double t) {
+    engine::InputFrame f;
+    while (next_ < events_.size() && events_[next_].time <= t + 1e-9) {
+        const ScriptEvent& e = events_[next_++];
+        switch (e.kind) {
+            case ScriptEvent::Kind::Down:
+                f.pointerDown = true;
+                held_ = true;
+                x_ = e.x;
+                y_ = e.y;
+                break;
+            case ScriptEvent::Kind::Move:
+                x_ = e.x;
+                y_ = e.y;
+                break;
+            case ScriptEvent::Kind::Up:
+                if (held_) f.pointerUp = true;
+                held_ = false;
+                if (!std::isnan(e.x)) {
+                    x_ = e.x;
+                    y_ = e.y;
+                }
+                break;
+            case ScriptEvent::Kind::Key: f.keysDown.push_back(e.key); break;
+            case ScriptEvent::Kind::Click: f.clicks.push_back(e.path); break;
+        }
+    }
+    f.pointerHeld = held_;
+    f.x = x_;
+    f.y = y_;
+    return f;
+}
+
+}  // namespace app

@@ -1,0 +1,69 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <sstream>
+
+namespace app {
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    Options o;
+    CLI::App cli{"Brakvale: a marksman above a small town holds off the attackers, wave by wave.",
+                 "brakvale"};
+    cli.add_flag("--headless", o.headless, "Run without a window, on fixed frames, as fast as possible");
+    cli.add_flag("--check-data", o.checkData, "Validate the designer data and exit (0 good, 3 bad)");
+    cli.add_option("--data", o.dataDir, "Designer data folder (default: the installed or source data)");
+    cli.add_option("--user-dir", o.userDir,
+                   "Folder for the store, analytics and screenshots (default: $XDG_DATA_HOME/brakvale)");
+    std::uint64_t seed = 0;
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
+    cli.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs (default 1/60)")
+        ->check(CLI::PositiveNumber);
+    double maxSeconds = 0;
+    auto* maxOpt = cli.add_option("--max-seconds", maxSeconds,
+                                  "Stop after this many seconds of game time (headless default 600)")
+                       ->check(CLI::NonNegativeNumber);
+    cli.add_option("--input", o.inputFile, "Timed input script (see README)");
+    cli.add_option("--log", o.logFile, "Also write the debug log to this file");
+    cli.add_option("--report", o.reportFile, "Write a JSON run summary to this file at exit");
+    std::string screen;
+    cli.add_option("--screen", screen, "Screen size WxH in pixels (default 1280x720)");
+
+    std::vector<std::string> rev(args.rbegin(), args.rend());
+    ParseResult r;
+    try {
+        cli.parse(rev);
+    } catch (const CLI::CallForHelp&) {
+        r.output = cli.help();
+        r.exitCode = 0;
+        return r;
+    } catch (const CLI::ParseError& e) {
+        r.output = std::string("brakvale: ") + e.what() + " (see --help)";
+        r.exitCode = 2;
+        return r;
+    }
+    if (seedOpt->count()) o.seed = seed;
+    if (maxOpt->count()) o.maxSeconds = maxSeconds;
+    if (!screen.empty()) {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        std::istringstream in(screen);
+        if (!(in >> w >> x >> h) || x != 'x' || (in >> rest) || w <= 0 || h <= 0 || w > 16384 ||
+            h > 16384) {
+            r.output = "brakvale: --screen: expected WxH such as 1280x720, got \"" + screen + "\"";
+            r.exitCode = 2;
+            return r;
+        }
+        o.screenWidth = w;
+        o.screenHeight = h;
+    }
+    if (!std::isfinite(o.dt) || o.dt > 1.0) {
+        r.output = "brakvale: --dt: expected a frame time in (0, 1] seconds";
+        r.exitCode = 2;
+        return r;
+    }
+    r.options = o;
+    return r;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of `brakvale`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool checkData = false;
+    std::string dataDir;  // empty: the installed or source data folder
+    std::string userDir;  // empty: $XDG_DATA_HOME/brakvale or ~/.local/share/brakvale
+    std::optional<std::uint64_t> seed;
+    double dt = 1.0 / 60.0;
+    std::optional<double> maxSeconds;  // headless default 600
+    std::string inputFile;
+    std::string logFile;
+    std::string reportFile;
+    int screenWidth = 1280, screenHeight = 720;
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // empty: exit with `exitCode`
+    int exitCode = 0;
+    std::string output;  // help text or the one-line error
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#pragma once
+// An event field: an ordered, immutable list of handlers. Subscribing or unsubscribing builds a
+// new list; a raise walks the list as it was when the raise began, so changes made by handlers
+// take effect from the next raise. A handler is one operation bound to one subscriber; two
+// handlers are equal when both match. Duplicates are allowed (and run twice); unsubscribe drops
+// the last equal entry and ignores an absent one. Main thread only.
+//
+// Plain actors subscribe through a std::shared_ptr, which the subscription keeps alive; scene
+// components subscribe through a raw pointer and unsubscribe when disabled.
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace Brakvale {
+
+// Identity of a member operation: its class and the bytes of its member pointer.
+struct OperationKey {
+    const std::type_info* type = nullptr;
+    std::array<unsigned char, 16> bytes{};
+
+    template <class C, class M>
+    static OperationKey Of(M C::*m) {
+        static_assert(sizeof(m) <= sizeof(bytes));
+        OperationKey k;
+        k.type = &typeid(C);
+        std::memcpy(k.bytes.data(), &m, sizeof(m));
+        return k;
+    }
+    bool operator==(const OperationKey& o) const {
+        return (type == o.type || (type && o.type && *type == *o.type)) && bytes == o.bytes;
+    }
+};
+
+template <class... Args>
+class Event {
+public:
+    struct Handler {
+        const void* subscriber = nullptr;
+        OperationKey operation;
+        std::shared_ptr<void> keepAlive;  // plain actors: the subscription owns them too
+        std::function<void(Args...)> call;
+
+        bool operator==(const Handler& o) const {
+            return subscriber == o.subscriber && operation == o.operation;
+        }
+    };
+
+    template <class C>
+    static Handler Bind(const std::shared_ptr<C>& subscriber, void (C::*op)(Args...)) {
+        C* raw = subscriber.get();
+        return {raw, OperationKey::Of(op), subscriber, [raw, op](Args... a) { (raw->*op)(a...); }};
+    }
+    template <class C>
+    static Handler Bind(C* subscriber, void (C::*op)(Args...)) {
+        return {subscriber, OperationKey::Of(op), nullptr,
+                [subscriber, op](Args... a) { (subscriber->*op)(a...); }};
+    }
+
+    void Subscribe(const Handler& h) {
+        auto next = std::make_shared<std::vector<Handler>>();
+        if (list_) *next = *list_;
+        next->push_back(h);
+        list_ = std::move(next);
+    }
+
+    void Unsubscribe(const Handler& h) {
+        if (!list_) return;
+        for (std::size_t i = list_->size(); i-- > 0;) {
+            if ((*list_)[i] == h) {
+                auto next = std::make_shared<std::vector<Handler>>(*list_);
+                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+                list_ = next->empty() ? nullptr : std::move(next);
+                return;
+            }
+        }
+    }
+
+    template <class S, class C>
+    void Subscribe(S&& subscriber, void (C::*op)(Args...)) {
+        Subscribe(Bind(std::forward<S>(subscriber), op));
+    }
+    template <class S, class C>
+    void Unsubscribe(S&& subscriber, void (C::*op)(Args...)) {
+        Unsubscribe(Bind(std::forward<S>(subscriber), op));
+    }
+
+    void Raise(Args... args) const {
+        auto snapshot = list_;  // the list as it is now; handlers may replace list_
+        if (!snapshot) return;
+        for (const Handler& h : *snapshot) h.call(args...);
+    }
+
+    std::size_t Count() const { return list_ ? list_->size() : 0; }
+    bool Empty() const { return Count() == 0; }
+
+private:
+    std::shared_ptr<const std::vector<Handler>> list_;
+};
+
+}  // namespace Brakvale
