@@ -7,6 +7,9 @@ namespace engine {
 
 Component::~Component() = default;
 
+bool IsDestroyedObject(const Component& c) { return c.IsDestroyed(); }
+bool IsDestroyedObject(const GameObject& g) { return g.IsDestroyed(); }
+
 Transform& Component::transform() const { return gameObject_->transform(); }
 
 void Component::SetEnabled(bool on) {

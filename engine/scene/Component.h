@@ -40,6 +40,7 @@ public:
     // True between OnEnable and OnDisable.
     bool IsLive() const { return live_; }
     bool IsActiveAndEnabled() const { return live_; }
+    bool IsDestroyed() const { return destroyed_; }
 
     template <class T>
     T* GetComponent() const;

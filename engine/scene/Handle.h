@@ -8,6 +8,12 @@
 
 namespace engine {
 
+class Component;
+class GameObject;
+// True once the engine has destroyed the object, even if some code still holds it.
+bool IsDestroyedObject(const Component& c);
+bool IsDestroyedObject(const GameObject& g);
+
 template <class T>
 class Handle {
 public:
@@ -19,12 +25,16 @@ public:
     Handle(const Handle<U>& o) : ptr_(o.Weak()) {}
 
     // Null when the target has been destroyed (or was never set).
-    T* Get() const { return ptr_.lock().get(); }
-    std::shared_ptr<T> Lock() const { return ptr_.lock(); }
+    T* Get() const { return Lock().get(); }
+    std::shared_ptr<T> Lock() const {
+        auto p = ptr_.lock();
+        if (p && IsDestroyedObject(*p)) return nullptr;
+        return p;
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
-    explicit operator bool() const { return !ptr_.expired(); }
-    bool IsNull() const { return ptr_.expired(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsNull() const { return Get() == nullptr; }
     void Reset() { ptr_.reset(); }
 
     // Identity: two handles are equal when they name the same object (or both nothing).

@@ -103,11 +103,13 @@ void SceneManager::DetachFromOwner(GameObject* object) {
     }
 }
 
-void SceneManager::DestroyNow(GameObject* object) {
-    if (!object || object->destroyed_) return;
-    auto keep = object->shared_from_this();
+void SceneManager::DestroyNow(GameObject* object) { DestroyTrees({object}); }
+
+void SceneManager::DestroyTrees(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*> tree;
-    CollectTree(object, tree);
+    for (auto* r : roots)
+        if (r && !r->destroyed_) CollectTree(r, tree);
+    if (tree.empty()) return;
     std::vector<std::shared_ptr<GameObject>> keepTree;
     for (auto* g : tree) {
         keepTree.push_back(g->shared_from_this());
@@ -123,19 +125,19 @@ void SceneManager::DestroyNow(GameObject* object) {
     }
     for (auto& c : comps)
         if (c->awoken_) c->OnDestroy();
-    DetachFromOwner(object);
+    for (auto* r : roots)
+        if (r) DetachFromOwner(r);
     for (auto* g : tree) g->inScene_ = false;
 }
 
 void SceneManager::UnloadAll() {
-    // Roots in order; each root's destruction may not add new roots that survive.
+    // Every object of the scene is disabled, then every one destroyed. Callbacks may create
+    // objects meanwhile; those go too.
     while (!roots_.empty()) {
-        auto root = roots_.front();
-        if (root->destroyed_) {
-            std::erase(roots_, root);
-            continue;
-        }
-        DestroyNow(root.get());
+        std::vector<GameObject*> roots;
+        for (auto& r : roots_) roots.push_back(r.get());
+        DestroyTrees(roots);
+        std::erase_if(roots_, [](const std::shared_ptr<GameObject>& g) { return g->destroyed_; });
     }
     destroyQueue_.clear();
     componentDestroyQueue_.clear();

@@ -56,6 +56,7 @@ private:
     friend class Transform;
     SceneManager() = default;
     void DestroyNow(GameObject* object);
+    void DestroyTrees(const std::vector<GameObject*>& roots);
     void DetachFromOwner(GameObject* object);
 
     Loader loader_;

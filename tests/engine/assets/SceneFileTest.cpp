@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/DataError.h"
+#include "engine/scene/AssetRef.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Prefab.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+enum class Kind { small, big };
+
+struct Settings {
+    std::int32_t count = 0;
+    std::vector<std::string> names;
+    void Reflect(engine::Fields& f) {
+        f.Field("count", count);
+        f.Field("names", names);
+    }
+};
+
+class Probe : public engine::ComponentOf<Probe> {
+public:
+    static constexpr const char* kTypeName = "Probe";
+    float speed = 1;
+    Kind kind = Kind::small;
+    engine::Vec3 offset;
+    engine::Handle<engine::Transform> target;
+    std::vector<engine::Handle<engine::Transform>> points;
+    engine::Prefab<Probe> spawn;
+    engine::AssetRef<Settings> settings;
+    void Reflect(engine::Fields& f) override {
+        f.Field("speed", speed);
+        f.Enum("kind", kind, {"small", "big"});
+        f.Field("offset", offset);
+        f.Ref("target", target);
+        f.RefList("points", points);
+        f.Template("spawn", spawn);
+        f.Asset("settings", settings);
+    }
+};
+
+class SceneFileTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::ComponentRegistry::Register<Probe>();
+        engine::Assets::SetDataDir(dir.path());
+        engine::Assets::ClearCache();
+        dir.Write("settings.json", R"({"count": 3, "names": ["a", "b"]})");
+        dir.Write("probe.json", R"({"name": "Spawned", "components": [{"type": "Probe", "speed": 9}]})");
+    }
+    void TearDown() override {
+        engine::Assets::ClearCache();
+        EngineTest::TearDown();
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(SceneFileTest, LoadsObjectsComponentsReferencesTemplatesAndAssets) {
+    dir.Write("scenes/test.json", R"({"objects": [
+      {"name": "Root", "tag": "Enemy", "layer": "Enemy",
+       "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
+       "components": [{"type": "Probe", "speed": 2.5, "kind": "big", "offset": [0, 1, 0],
+                       "target": "Root/Child", "points": ["Root/Child", "./Child", "Other"],
+                       "spawn": "probe.json", "settings": "settings.json"}],
+       "children": [{"name": "Child", "active": false}]},
+      {"name": "Other"}
+    ]})");
+    auto objs = engine::Assets::LoadSceneFile("test");
+    ASSERT_EQ(objs.size(), 2u);
+    auto* p = objs[0]->GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_EQ(p->kind, Kind::big);
+    EXPECT_EQ(objs[0]->tag, "Enemy");
+    EXPECT_EQ(objs[0]->layer, engine::Layers::NameToLayer("Enemy"));
+    EXPECT_NEAR(objs[0]->transform().eulerAngles().y, 90, 1e-3);
+    auto* child = objs[0]->Find("Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(child->activeSelf());
+    EXPECT_EQ(p->target.Get(), &child->transform());
+    ASSERT_EQ(p->points.size(), 3u);
+    EXPECT_EQ(p->points[1].Get(), &child->transform());
+    EXPECT_EQ(p->points[2].Get(), &objs[1]->transform());
+    ASSERT_TRUE(p->spawn);
+    EXPECT_FLOAT_EQ(p->spawn.Get()->speed, 9);
+    ASSERT_TRUE(p->settings);
+    EXPECT_EQ(p->settings->count, 3);
+    EXPECT_EQ(p->settings->names, (std::vector<std::string>{"a", "b"}));
+    // Templates and assets are loaded once and shared.
+    auto again = engine::Assets::LoadSceneFile("test");
+    EXPECT_EQ(again[0]->GetComponent<Probe>()->spawn.root(), p->spawn.root());
+    EXPECT_EQ(again[0]->GetComponent<Probe>()->settings.Get(), p->settings.Get());
+}
+
+TEST_F(SceneFileTest, BadDataNamesFileFieldAndReason) {
+    struct Case {
+        std::string scene;
+        std::string field;
+        std::string reason;
+    } cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "$.objects[0].components[0].type", "unknown component type \"Nope\""},
+        {R"({"objects": [{"components": [{"type": "Probe", "speed": "fast"}]}]})",
+         "$.objects[0].components[0].speed", "expected a number"},
+        {R"({"objects": [{"components": [{"type": "Probe", "sped": 1}]}]})",
+         "$.objects[0].components[0].sped", "unknown field"},
+        {R"({"objects": [{"components": [{"type": "Probe", "kind": "huge"}]}]})",
+         "$.objects[0].components[0].kind", "expected one of small, big (or 0 to 1)"},
+        {R"({"objects": [{"components": [{"type": "Probe", "target": "Missing"}]}]})",
+         "$.objects[0].components[0].target", "no object at path \"Missing\""},
+        {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Probe", "points": ["X", 3]}]}]}]})",
+         "$.objects[0].children[0].components[0].points[1]", "expected an object path"},
+        {R"({"objects": [{"transform": {"position": [1, 2]}}]})", "$.objects[0].transform.position",
+         "expected 3 numbers"},
+        {R"({"objects": [{"components": [{"type": "Probe", "settings": "missing.json"}]}]})", "",
+         "cannot read file"},
+        {R"({"objects": [}]})", "", "malformed JSON"},
+    };
+    for (auto& c : cases) {
+        dir.Write("scenes/bad.json", c.scene);
+        try {
+            engine::Assets::LoadSceneFile("bad");
+            ADD_FAILURE() << "no error for " << c.scene;
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.field(), c.field) << c.scene;
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+            EXPECT_FALSE(e.file().empty());
+        }
+    }
+}
+
+TEST_F(SceneFileTest, ATemplateThatContainsItselfIsAnError) {
+    dir.Write("loop.json", R"({"components": [{"type": "Probe", "spawn": "loop.json"}]})");
+    dir.Write("scenes/s.json", R"({"objects": [{"components": [{"type": "Probe", "spawn": "loop.json"}]}]})");
+    EXPECT_THROW(engine::Assets::LoadSceneFile("s"), engine::DataError);
+}
+
+}  // namespace
