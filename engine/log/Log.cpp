@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 namespace engine {
@@ -54,6 +55,11 @@ void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
 void Log::Error(std::string_view m) { Write(LogLevel::Error, m); }
 
 bool Log::OpenFile(const std::string& path) {
+    // The log never makes folders of its own: a mistyped path is reported, not created.
+    {
+        std::ofstream probe(path, std::ios::app);
+        if (!probe) return false;
+    }
     try {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path, true);
         auto logger = std::make_shared<spdlog::logger>("brakvale-file", sink);
