@@ -1,0 +1,64 @@
+#pragma once
+// Boots the real game scene from the shipped data, with a private user folder.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "game/core/EventSystem.h"
+#include "game/core/GameComponents.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+
+namespace testsupport {
+
+// Presses keys on chosen frames.
+class KeySource final : public engine::InputSource {
+public:
+    std::map<std::uint64_t, std::vector<engine::Key>> keysAtFrame;
+    std::uint64_t frame = 0;
+    engine::InputFrame Poll(double) override {
+        engine::InputFrame f;
+        auto it = keysAtFrame.find(++frame);
+        if (it != keysAtFrame.end()) f.keysDown = it->second;
+        return f;
+    }
+};
+
+class GameTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Assets::SetDataDir(BRAKVALE_SOURCE_DATA_DIR);
+        engine::RegisterEngineComponents();
+        Brakvale::RegisterGameComponents();
+        engine::Assets::InstallSceneLoader();
+        ASSERT_TRUE(engine::Prefs::Open(user.path()));
+        keys = std::make_shared<KeySource>();
+        engine::Input::SetSource(keys);
+    }
+    void TearDown() override {
+        engine::Input::SetSource(nullptr);
+        EngineTest::TearDown();
+        engine::Prefs::OpenInMemory();
+    }
+    void Boot() { engine::SceneManager::Instance().LoadSceneNow("game"); }
+    // Presses `key` in the n-th frame from now (1 = the next frame).
+    void PressIn(std::uint64_t n, engine::Key key) { keys->keysAtFrame[keys->frame + n].push_back(key); }
+
+    static std::map<std::string, std::size_t> HandlerCounts() {
+        std::map<std::string, std::size_t> m;
+        Brakvale::EventSystem::Instance().ForEachEvent(
+            [&](const std::string& name, std::size_t n) { m[name] = n; });
+        return m;
+    }
+
+    TempDir user;
+    std::shared_ptr<KeySource> keys;
+};
+
+}  // namespace testsupport
