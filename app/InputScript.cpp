@@ -8,9 +8,10 @@ namespace app {
 namespace {
 
 bool ParseKey(const std::string& s, engine::Key& k) {
-    static const std::pair<const char*, engine::Key> keys[] = {
-        {"A", engine::Key::A}, {"D", engine::Key::D}, {"Escape", engine::Key::Escape},
-        {"Space", engine::Key::Space}};
+    static const std::pair<const char*, engine::Key> keys[] = {{"A", engine::Key::A},
+                                                               {"D", engine::Key::D},
+                                                               {"Escape", engine::Key::Escape},
+                                                               {"Space", engine::Key::Space}};
     for (auto& [name, key] : keys)
         if (s == name) {
             k = key;
@@ -27,7 +28,8 @@ bool ParseNumber(const std::string& s, double& out) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text, ScriptError& error) {
+std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text,
+                                                         ScriptError& error) {
     std::vector<ScriptEvent> events;
     std::istringstream in(text);
     std::string raw;
@@ -82,7 +84,8 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
     return events;
 }
 
-ScriptInputSource::ScriptInputSource(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+ScriptInputSource::ScriptInputSource(std::vector<ScriptEvent> events)
+    : events_(std::move(events)) {}
 
 engine::InputFrame ScriptInputSource::Poll(double t) {
     engine::InputFrame f;
@@ -107,8 +110,12 @@ engine::InputFrame ScriptInputSource::Poll(double t) {
                     y_ = e.y;
                 }
                 break;
-            case ScriptEvent::Kind::Key: f.keysDown.push_back(e.key); break;
-            case ScriptEvent::Kind::Click: f.clicks.push_back(e.path); break;
+            case ScriptEvent::Kind::Key:
+                f.keysDown.push_back(e.key);
+                break;
+            case ScriptEvent::Kind::Click:
+                f.clicks.push_back(e.path);
+                break;
         }
     }
     f.pointerHeld = held_;

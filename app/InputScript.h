@@ -32,16 +32,17 @@ struct ScriptError {
 };
 
 // Parses a whole script; on failure returns nothing and fills `error`.
-std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text, ScriptError& error);
+std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text,
+                                                         ScriptError& error);
 
 // Feeds a parsed script to the engine, frame by frame.
 class ScriptInputSource final : public engine::InputSource {
-public:
+  public:
     explicit ScriptInputSource(std::vector<ScriptEvent> events);
     engine::InputFrame Poll(double timeAfterAdvance) override;
     bool Finished() const { return next_ >= events_.size(); }
 
-private:
+  private:
     std::vector<ScriptEvent> events_;
     std::size_t next_ = 0;
     bool held_ = false;

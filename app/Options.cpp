@@ -10,19 +10,24 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     Options o;
     CLI::App cli{"Brakvale: a marksman above a small town holds off the attackers, wave by wave.",
                  "brakvale"};
-    cli.add_flag("--headless", o.headless, "Run without a window, on fixed frames, as fast as possible");
-    cli.add_flag("--check-data", o.checkData, "Validate the designer data and exit (0 good, 3 bad)");
-    cli.add_option("--data", o.dataDir, "Designer data folder (default: the installed or source data)");
-    cli.add_option("--user-dir", o.userDir,
-                   "Folder for the store, analytics and screenshots (default: $XDG_DATA_HOME/brakvale)");
+    cli.add_flag("--headless", o.headless,
+                 "Run without a window, on fixed frames, as fast as possible");
+    cli.add_flag("--check-data", o.checkData,
+                 "Validate the designer data and exit (0 good, 3 bad)");
+    cli.add_option("--data", o.dataDir,
+                   "Designer data folder (default: the installed or source data)");
+    cli.add_option(
+        "--user-dir", o.userDir,
+        "Folder for the store, analytics and screenshots (default: $XDG_DATA_HOME/brakvale)");
     std::uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
     cli.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs (default 1/60)")
         ->check(CLI::PositiveNumber);
     double maxSeconds = 0;
-    auto* maxOpt = cli.add_option("--max-seconds", maxSeconds,
-                                  "Stop after this many seconds of game time (headless default 600)")
-                       ->check(CLI::NonNegativeNumber);
+    auto* maxOpt =
+        cli.add_option("--max-seconds", maxSeconds,
+                       "Stop after this many seconds of game time (headless default 600)")
+            ->check(CLI::NonNegativeNumber);
     cli.add_option("--input", o.inputFile, "Timed input script (see README)");
     cli.add_option("--log", o.logFile, "Also write the debug log to this file");
     cli.add_option("--report", o.reportFile, "Write a JSON run summary to this file at exit");

@@ -13,12 +13,9 @@ void RunReport::Attach() {
 }
 
 std::string RunReport::ToJson() const {
-    nlohmann::json j{{"frames", frames},
-                     {"gameSeconds", gameSeconds},
-                     {"wallSeconds", wallSeconds},
-                     {"levelStarts", levelStarts_},
-                     {"restarts", restarts},
-                     {"exitReason", exitReason}};
+    nlohmann::json j{{"frames", frames},           {"gameSeconds", gameSeconds},
+                     {"wallSeconds", wallSeconds}, {"levelStarts", levelStarts_},
+                     {"restarts", restarts},       {"exitReason", exitReason}};
     return j.dump(2) + "\n";
 }
 

@@ -9,7 +9,7 @@
 namespace app {
 
 class RunReport {
-public:
+  public:
     // Starts listening to the game's level starts.
     void Attach();
     void OnLevelStarted(std::int32_t level) { levelStarts_.push_back(level); }
@@ -25,7 +25,7 @@ public:
     // False with `error` set when the file cannot be written.
     bool Write(const std::string& path, std::string& error) const;
 
-private:
+  private:
     std::vector<std::int32_t> levelStarts_;
 };
 

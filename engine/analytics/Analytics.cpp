@@ -21,16 +21,26 @@ AnalyticsState& State() {
 }
 }  // namespace
 
-void Analytics::SetOutputDir(const std::string& dir) { State().dir = dir; }
-void Analytics::Initialize() { State().initialized = true; }
-bool Analytics::IsInitialized() { return State().initialized; }
+void Analytics::SetOutputDir(const std::string& dir) {
+    State().dir = dir;
+}
+void Analytics::Initialize() {
+    State().initialized = true;
+}
+bool Analytics::IsInitialized() {
+    return State().initialized;
+}
 
 const char* Analytics::StatusName(ProgressionStatus s) {
     switch (s) {
-        case ProgressionStatus::Start: return "start";
-        case ProgressionStatus::Complete: return "complete";
-        case ProgressionStatus::Fail: return "fail";
-        case ProgressionStatus::Attempts: return "attempts";
+        case ProgressionStatus::Start:
+            return "start";
+        case ProgressionStatus::Complete:
+            return "complete";
+        case ProgressionStatus::Fail:
+            return "fail";
+        case ProgressionStatus::Attempts:
+            return "attempts";
     }
     return "unknown";
 }
@@ -49,7 +59,11 @@ void Analytics::Progression(ProgressionStatus status, const std::string& name) {
     }
 }
 
-const std::vector<ProgressionEvent>& Analytics::Events() { return State().events; }
-void Analytics::ClearEvents() { State().events.clear(); }
+const std::vector<ProgressionEvent>& Analytics::Events() {
+    return State().events;
+}
+void Analytics::ClearEvents() {
+    State().events.clear();
+}
 
 }  // namespace engine

@@ -17,7 +17,7 @@ struct ProgressionEvent {
 };
 
 class Analytics {
-public:
+  public:
     // Where events are appended; empty: memory only.
     static void SetOutputDir(const std::string& dir);
     static void Initialize();

@@ -32,7 +32,9 @@ AssetState& State() {
     return s;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 json ReadJsonFile(const std::string& rel) {
     std::string full = Assets::FullPath(rel);
@@ -55,7 +57,7 @@ enum class Pass { Values, Refs, All };
 // Resolves a reference path against the tree being loaded.
 struct TreeContext {
     const std::vector<std::shared_ptr<GameObject>>* roots = nullptr;  // scene: all roots
-    GameObject* root = nullptr;                                      // template: the root
+    GameObject* root = nullptr;                                       // template: the root
 
     GameObject* Resolve(GameObject* holder, const std::string& path) const {
         if (path == "." || path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0 || path == "..") {
@@ -77,7 +79,7 @@ struct TreeContext {
 
 // Reads fields from one JSON object (a component or a record) and its nested records.
 class JsonReader final : public Fields {
-public:
+  public:
     JsonReader(const json& obj, std::string file, std::string path, Pass pass,
                const TreeContext* tree, GameObject* holder)
         : file_(std::move(file)), pass_(pass), tree_(tree), holder_(holder) {
@@ -168,8 +170,8 @@ public:
                     return;
                 }
             }
-            Fail(name, "expected one of " + list + " (or 0 to " +
-                           std::to_string(names.size() - 1) + ")");
+            Fail(name,
+                 "expected one of " + list + " (or 0 to " + std::to_string(names.size() - 1) + ")");
         }
     }
 
@@ -279,7 +281,7 @@ public:
     }
     void EndList() override { lists_.pop_back(); }
 
-private:
+  private:
     struct Frame {
         const json* obj;
         std::string path;
@@ -380,7 +382,8 @@ std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,
             int l = Layers::NameToLayer(it->get<std::string>());
             if (l < 0) throw DataError(file, path + ".layer", "too many layers");
             go->layer = l;
-        } else if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < Layers::kMax) {
+        } else if (it->is_number_integer() && it->get<int>() >= 0 &&
+                   it->get<int>() < Layers::kMax) {
             go->layer = it->get<int>();
         } else {
             throw DataError(file, path + ".layer", "expected a layer name or 0 to 31");
@@ -415,7 +418,8 @@ std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,
                 throw DataError(file, cp + ".type",
                                 "unknown component type " + Quote(tt->get<std::string>()));
             if (auto en = cj.find("enabled"); en != cj.end()) {
-                if (!en->is_boolean()) throw DataError(file, cp + ".enabled", "expected true or false");
+                if (!en->is_boolean())
+                    throw DataError(file, cp + ".enabled", "expected true or false");
                 comp->SetEnabled(en->get<bool>());
             }
             JsonReader reader(cj, file, cp, Pass::Values, nullptr, go.get());
@@ -428,7 +432,8 @@ std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,
     if (auto it = j.find("children"); it != j.end()) {
         if (!it->is_array()) throw DataError(file, path + ".children", "expected a list");
         for (std::size_t i = 0; i < it->size(); ++i) {
-            auto child = BuildObject((*it)[i], file, path + ".children[" + std::to_string(i) + "]", refs);
+            auto child =
+                BuildObject((*it)[i], file, path + ".children[" + std::to_string(i) + "]", refs);
             child->transform().SetParent(&go->transform(), false);
         }
     }
@@ -445,8 +450,12 @@ void ResolveRefs(const std::vector<PendingRefs>& refs, const std::string& file,
 
 }  // namespace
 
-void Assets::SetDataDir(const std::string& dir) { State().dataDir = dir; }
-const std::string& Assets::DataDir() { return State().dataDir; }
+void Assets::SetDataDir(const std::string& dir) {
+    State().dataDir = dir;
+}
+const std::string& Assets::DataDir() {
+    return State().dataDir;
+}
 
 std::string Assets::FullPath(const std::string& relative) {
     return (fs::path(State().dataDir) / relative).lexically_normal().string();
@@ -471,7 +480,8 @@ std::vector<std::shared_ptr<GameObject>> Assets::LoadSceneFile(const std::string
     return roots;
 }
 
-std::shared_ptr<GameObject> Assets::ParseTemplate(const std::string& text, const std::string& label) {
+std::shared_ptr<GameObject> Assets::ParseTemplate(const std::string& text,
+                                                  const std::string& label) {
     json doc;
     try {
         doc = json::parse(text);

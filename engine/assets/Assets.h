@@ -22,7 +22,7 @@
 namespace engine {
 
 class Assets {
-public:
+  public:
     static void SetDataDir(const std::string& dir);
     static const std::string& DataDir();
     static std::string FullPath(const std::string& relative);

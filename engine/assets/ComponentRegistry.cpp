@@ -19,7 +19,9 @@ std::shared_ptr<Component> ComponentRegistry::Create(const std::string& name) {
     return it == Table().end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::Has(const std::string& name) { return Table().contains(name); }
+bool ComponentRegistry::Has(const std::string& name) {
+    return Table().contains(name);
+}
 
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> out;

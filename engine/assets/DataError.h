@@ -9,7 +9,7 @@
 namespace engine {
 
 class DataError : public std::runtime_error {
-public:
+  public:
     DataError(std::string file, std::string field, std::string reason)
         : std::runtime_error(Format(file, field, reason)),
           file_(std::move(file)),
@@ -27,7 +27,7 @@ public:
         return s + ": " + reason;
     }
 
-private:
+  private:
     std::string file_, field_, reason_;
 };
 

@@ -16,9 +16,15 @@ CaptureState& State() {
 }
 }  // namespace
 
-void Capture::SetBackend(Backend b) { State().backend = std::move(b); }
-void Capture::SetOutputDir(const std::string& dir) { State().dir = dir; }
-const std::string& Capture::OutputDir() { return State().dir; }
+void Capture::SetBackend(Backend b) {
+    State().backend = std::move(b);
+}
+void Capture::SetOutputDir(const std::string& dir) {
+    State().dir = dir;
+}
+const std::string& Capture::OutputDir() {
+    return State().dir;
+}
 
 bool Capture::Screenshot(const std::string& fileName) {
     // Only a bare file name: the folder is ours to choose.

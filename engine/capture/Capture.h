@@ -8,7 +8,7 @@
 namespace engine {
 
 class Capture {
-public:
+  public:
     using Backend = std::function<bool(const std::string& path, std::string& error)>;
     static void SetBackend(Backend backend);
     static void SetOutputDir(const std::string& dir);

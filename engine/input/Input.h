@@ -14,10 +14,10 @@ enum class Key { A, D, Escape, Space, Count };
 
 // What a source reports for one frame. Sources are polled once per frame, before time advances.
 struct InputFrame {
-    bool pointerDown = false;  // pressed this frame
-    bool pointerUp = false;    // released this frame
-    bool pointerHeld = false;  // held at the end of the frame
-    float x = 0, y = 0;        // pointer position
+    bool pointerDown = false;   // pressed this frame
+    bool pointerUp = false;     // released this frame
+    bool pointerHeld = false;   // held at the end of the frame
+    float x = 0, y = 0;         // pointer position
     std::vector<Key> keysDown;  // went down this frame
     std::vector<Key> keysHeld;  // held at the end of the frame
     // Buttons to click this frame by scene path (scripted input); resolved by the UI service.
@@ -26,14 +26,14 @@ struct InputFrame {
 };
 
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     // Called once per frame with the game time the frame will have after it advances.
     virtual InputFrame Poll(double timeAfterAdvance) = 0;
 };
 
 class Input {
-public:
+  public:
     static void SetSource(std::shared_ptr<InputSource> source);
     static void SetScreenSize(int width, int height);
     // Engine use: polls the source for the coming frame.

@@ -32,9 +32,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel l) {
     switch (l) {
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
-        default: return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+        default:
+            return spdlog::level::info;
     }
 }
 
@@ -50,9 +53,15 @@ void Log::Write(LogLevel level, std::string_view message) {
     for (auto* c : s.captures) c->lines_.emplace_back(message);
 }
 
-void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
-void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
-void Log::Error(std::string_view m) { Write(LogLevel::Error, m); }
+void Log::Info(std::string_view m) {
+    Write(LogLevel::Info, m);
+}
+void Log::Warning(std::string_view m) {
+    Write(LogLevel::Warning, m);
+}
+void Log::Error(std::string_view m) {
+    Write(LogLevel::Error, m);
+}
 
 bool Log::OpenFile(const std::string& path) {
     // The log never makes folders of its own: a mistyped path is reported, not created.
@@ -71,13 +80,23 @@ bool Log::OpenFile(const std::string& path) {
     }
 }
 
-void Log::CloseFile() { State().file.reset(); }
-void Log::SetStderr(bool on) { State().stderrOn = on; }
+void Log::CloseFile() {
+    State().file.reset();
+}
+void Log::SetStderr(bool on) {
+    State().stderrOn = on;
+}
 
-LogCapture::LogCapture() { State().captures.push_back(this); }
-LogCapture::~LogCapture() { std::erase(State().captures, this); }
+LogCapture::LogCapture() {
+    State().captures.push_back(this);
+}
+LogCapture::~LogCapture() {
+    std::erase(State().captures, this);
+}
 
-bool LogCapture::Contains(std::string_view line) const { return Count(line) > 0; }
+bool LogCapture::Contains(std::string_view line) const {
+    return Count(line) > 0;
+}
 int LogCapture::Count(std::string_view line) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
 }

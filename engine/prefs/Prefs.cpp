@@ -143,7 +143,9 @@ void Prefs::OpenInMemory() {
     State().values.clear();
 }
 
-bool Prefs::HasKey(const std::string& key) { return State().values.contains(key); }
+bool Prefs::HasKey(const std::string& key) {
+    return State().values.contains(key);
+}
 
 std::int32_t Prefs::GetInt(const std::string& key, std::int32_t fallback) {
     auto& v = State().values;
@@ -165,7 +167,11 @@ void Prefs::DeleteAll() {
     Save();
 }
 
-const std::string& Prefs::FilePath() { return State().path; }
-const std::map<std::string, std::int32_t>& Prefs::All() { return State().values; }
+const std::string& Prefs::FilePath() {
+    return State().path;
+}
+const std::map<std::string, std::int32_t>& Prefs::All() {
+    return State().values;
+}
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Prefs {
-public:
+  public:
     // Points the store at `dir` (created when missing) and loads it.
     // Returns false, with `error` set, when the folder cannot be made.
     static bool Open(const std::string& dir, std::string* error = nullptr);

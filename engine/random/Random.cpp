@@ -32,13 +32,17 @@ float Random::Range(float min, float max) {
     return min + (max - min) * t;
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 void Random::Seed(std::uint64_t seed) {
     State().gen.seed(seed);
     State().draws = 0;
 }
 
-std::uint64_t Random::DrawCount() { return State().draws; }
+std::uint64_t Random::DrawCount() {
+    return State().draws;
+}
 
 }  // namespace engine

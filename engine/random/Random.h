@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     // [min, max); returns min when max <= min.
     static int Range(int min, int max);
     // [min, max]

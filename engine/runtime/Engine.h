@@ -14,7 +14,7 @@ namespace engine {
 enum class Stage { Physics, Navigation, Animation, Render };
 
 class Engine {
-public:
+  public:
     using Hook = std::function<void(double dt)>;
     // Several hooks may share a stage; they run in the order added. A hook with the name of an
     // existing one replaces it.

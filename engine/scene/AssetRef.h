@@ -19,7 +19,7 @@ std::shared_ptr<void> LoadRecordFile(const std::string& path, std::type_index ty
 
 template <class T>
 class AssetRef {
-public:
+  public:
     AssetRef() = default;
     static AssetRef FromRecord(std::shared_ptr<T> record, std::string path = "") {
         AssetRef a;
@@ -42,7 +42,7 @@ public:
         path_ = path;
     }
 
-private:
+  private:
     std::shared_ptr<T> ptr_;
     std::string path_;
 };

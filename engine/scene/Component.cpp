@@ -7,10 +7,16 @@ namespace engine {
 
 Component::~Component() = default;
 
-bool IsDestroyedObject(const Component& c) { return c.IsDestroyed(); }
-bool IsDestroyedObject(const GameObject& g) { return g.IsDestroyed(); }
+bool IsDestroyedObject(const Component& c) {
+    return c.IsDestroyed();
+}
+bool IsDestroyedObject(const GameObject& g) {
+    return g.IsDestroyed();
+}
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -24,7 +30,11 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return Routines::Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { Routines::Stop(handle); }
-void Component::StopAllRoutines() { Routines::StopAll(this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    Routines::Stop(handle);
+}
+void Component::StopAllRoutines() {
+    Routines::StopAll(this);
+}
 
 }  // namespace engine

@@ -20,11 +20,12 @@ class Collider;
 struct Collision;
 
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     virtual ~Component();
     // Copying is only done by Clone (instantiation); the copy belongs to no object yet.
-    Component(const Component& o) : std::enable_shared_from_this<Component>(), enabled_(o.enabled_) {}
+    Component(const Component& o)
+        : std::enable_shared_from_this<Component>(), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
 
     // Registered type name, as written in data files.
@@ -59,7 +60,7 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -70,7 +71,7 @@ protected:
     // After Clone and reference re-pointing, before the copy enters the scene.
     virtual void OnCloned() {}
 
-private:
+  private:
     friend class GameObject;
     friend class SceneManager;
     friend std::shared_ptr<GameObject> CloneTree(const GameObject& original);
@@ -85,10 +86,11 @@ private:
 };
 
 // Implements TypeName and Clone for a concrete component type:
-//   class Mover : public engine::ComponentOf<Mover> { public: static constexpr const char* kTypeName = "Mover"; };
+//   class Mover : public engine::ComponentOf<Mover> { public: static constexpr const char*
+//   kTypeName = "Mover"; };
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     const char* TypeName() const override { return Derived::kTypeName; }
     std::shared_ptr<Component> Clone() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));

@@ -27,7 +27,7 @@ class AssetRef;
 
 // A type-erased reference field to a component of some type.
 class ComponentSlot {
-public:
+  public:
     virtual ~ComponentSlot() = default;
     virtual std::shared_ptr<Component> Get() const = 0;
     // False when `c` is not of the slot's type.
@@ -38,7 +38,7 @@ public:
 
 // A type-erased template (prefab) field: a path relative to the data folder.
 class TemplateSlot {
-public:
+  public:
     virtual ~TemplateSlot() = default;
     virtual std::string Path() const = 0;
     // Loads the template at `path`; false with `why` set when its root lacks the wanted type.
@@ -48,13 +48,13 @@ public:
 
 // A type-erased designer asset field (a JSON record file).
 class AssetSlot {
-public:
+  public:
     virtual ~AssetSlot() = default;
     virtual bool Load(const std::string& path, std::string& why) = 0;
 };
 
 class Fields {
-public:
+  public:
     virtual ~Fields() = default;
 
     virtual void Field(const char* name, bool& v) = 0;
@@ -144,7 +144,7 @@ public:
 
 // A visitor that does nothing: the base for visitors interested in only some kinds of field.
 class FieldsBase : public Fields {
-public:
+  public:
     void Field(const char*, bool&) override {}
     void Field(const char*, std::int32_t&) override {}
     void Field(const char*, float&) override {}
@@ -157,7 +157,8 @@ public:
     void ObjectRef(const char*, Handle<GameObject>&) override {}
     void ObjectRefList(const char*, std::vector<Handle<GameObject>>&) override {}
     void ComponentRef(const char*, ComponentSlot&) override {}
-    void ComponentRefList(const char*, std::size_t, const std::function<ComponentSlot&(std::size_t)>&,
+    void ComponentRefList(const char*, std::size_t,
+                          const std::function<ComponentSlot&(std::size_t)>&,
                           const std::function<void(std::size_t)>&) override {}
     void TemplateRef(const char*, TemplateSlot&) override {}
     void TemplateRefList(const char*, std::size_t, const std::function<TemplateSlot&(std::size_t)>&,

@@ -9,7 +9,7 @@ struct GameObjectRoot;
 
 template <class T>
 class TypedComponentSlot final : public ComponentSlot {
-public:
+  public:
     explicit TypedComponentSlot(Handle<T>& h) : h_(h) {}
     std::shared_ptr<Component> Get() const override { return h_.Lock(); }
     bool Set(const std::shared_ptr<Component>& c) override {
@@ -25,13 +25,13 @@ public:
     bool Accepts(const Component& c) const override { return dynamic_cast<const T*>(&c); }
     const char* TypeName() const override { return T::kTypeName; }
 
-private:
+  private:
     Handle<T>& h_;
 };
 
 template <class T>
 class TypedTemplateSlot final : public TemplateSlot {
-public:
+  public:
     explicit TypedTemplateSlot(Prefab<T>& p) : p_(p) {}
     std::string Path() const override { return p_.path(); }
     bool Load(const std::string& path, std::string& why) override { return p_.Load(path, why); }
@@ -42,20 +42,20 @@ public:
             return T::kTypeName;
     }
 
-private:
+  private:
     Prefab<T>& p_;
 };
 
 template <class T>
 class TypedAssetSlot final : public AssetSlot {
-public:
+  public:
     explicit TypedAssetSlot(AssetRef<T>& a) : a_(a) {}
     bool Load(const std::string& path, std::string&) override {
         a_.Load(path);
         return true;
     }
 
-private:
+  private:
     AssetRef<T>& a_;
 };
 
@@ -102,4 +102,3 @@ void Fields::Asset(const char* name, AssetRef<T>& a) {
 }
 
 }  // namespace engine
-

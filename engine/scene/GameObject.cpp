@@ -22,7 +22,8 @@ std::shared_ptr<GameObject> GameObject::Create(std::string n) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->transform_->parent_ ? &g->transform_->parent_->gameObject() : nullptr)
+    for (const GameObject* g = this; g;
+         g = g->transform_->parent_ ? &g->transform_->parent_->gameObject() : nullptr)
         if (!g->activeSelf_) return false;
     return true;
 }

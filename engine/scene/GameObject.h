@@ -12,7 +12,7 @@
 namespace engine {
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -72,7 +72,7 @@ public:
 
     Handle<GameObject> MakeHandle() { return Handle<GameObject>(shared_from_this()); }
 
-private:
+  private:
     friend class Transform;
     friend class SceneManager;
     friend class Component;

@@ -16,13 +16,12 @@ bool IsDestroyedObject(const GameObject& g);
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(const std::shared_ptr<T>& p) : ptr_(p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& o) : ptr_(o.Weak()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& o) : ptr_(o.Weak()) {}
 
     // Null when the target has been destroyed (or was never set).
     T* Get() const { return Lock().get(); }
@@ -46,7 +45,7 @@ public:
 
     const std::weak_ptr<T>& Weak() const { return ptr_; }
 
-private:
+  private:
     std::weak_ptr<T> ptr_;
 };
 

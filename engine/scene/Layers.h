@@ -2,13 +2,13 @@
 // Physics layers by name (0 is "Default"); a name gets the next free number on first use.
 
 #include <cstdint>
-#include <string>
 #include <initializer_list>
+#include <string>
 
 namespace engine {
 
 class Layers {
-public:
+  public:
     static constexpr int kMax = 32;
     // -1 when all 32 layers are taken.
     static int NameToLayer(const std::string& name);

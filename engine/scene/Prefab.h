@@ -14,7 +14,7 @@ std::shared_ptr<GameObject> LoadTemplateFile(const std::string& path);
 
 template <class T>
 class Prefab {
-public:
+  public:
     Prefab() = default;
     // A template made in code (tests, tools).
     static Prefab FromObject(std::shared_ptr<GameObject> root, std::string path = "") {
@@ -43,7 +43,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<GameObject> root_;
     std::string path_;
 };

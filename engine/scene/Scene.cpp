@@ -103,7 +103,9 @@ void SceneManager::DetachFromOwner(GameObject* object) {
     }
 }
 
-void SceneManager::DestroyNow(GameObject* object) { DestroyTrees({object}); }
+void SceneManager::DestroyNow(GameObject* object) {
+    DestroyTrees({object});
+}
 
 void SceneManager::DestroyTrees(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*> tree;
@@ -268,7 +270,7 @@ std::shared_ptr<GameObject> CloneObject(const GameObject& src, CloneMaps& maps) 
 
 // Re-points references that name something inside the copied tree.
 class Repointer final : public FieldsBase {
-public:
+  public:
     explicit Repointer(const CloneMaps& m) : maps_(m) {}
     void ObjectRef(const char*, Handle<GameObject>& v) override { Map(v); }
     void ObjectRefList(const char*, std::vector<Handle<GameObject>>& v) override {
@@ -281,7 +283,7 @@ public:
         for (std::size_t i = 0; i < count; ++i) Map(at(i));
     }
 
-private:
+  private:
     void Map(Handle<GameObject>& h) {
         auto it = maps_.objects.find(h.Get());
         if (it != maps_.objects.end()) h = Handle<GameObject>(it->second);

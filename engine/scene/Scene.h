@@ -13,7 +13,7 @@
 namespace engine {
 
 class SceneManager {
-public:
+  public:
     static SceneManager& Instance();
 
     // Builds the objects of a scene by name (set by the assets service); throws DataError.
@@ -52,7 +52,7 @@ public:
     void Refresh(Component& c);
     void Unregister(Component& c);
 
-private:
+  private:
     friend class Transform;
     SceneManager() = default;
     void DestroyNow(GameObject* object);

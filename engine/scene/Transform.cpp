@@ -29,7 +29,8 @@ Transform* Transform::Find(const std::string& path) const {
     std::size_t start = 0;
     while (cur && start <= path.size()) {
         std::size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part == "..") {
             cur = cur->parent_;
         } else if (!part.empty() && part != ".") {
@@ -89,7 +90,9 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
     SetRotation(Quat::LookRotation(d, worldUp));
 }
 
-void Transform::Rotate(Vec3 e) { localRotation_ = (localRotation_ * Quat::Euler(e)).Normalized(); }
+void Transform::Rotate(Vec3 e) {
+    localRotation_ = (localRotation_ * Quat::Euler(e)).Normalized();
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;

@@ -15,7 +15,7 @@ namespace engine {
 class GameObject;
 
 class Transform final : public ComponentOf<Transform> {
-public:
+  public:
     static constexpr const char* kTypeName = "Transform";
 
     Transform() = default;
@@ -70,7 +70,7 @@ public:
 
     void Reflect(Fields&) override {}
 
-private:
+  private:
     friend class GameObject;
     friend class SceneManager;
 

@@ -53,6 +53,8 @@ void DelayedTasks::Tick() {
     for (auto& fn : due) fn();
 }
 
-void DelayedTasks::Clear() { State().tasks.clear(); }
+void DelayedTasks::Clear() {
+    State().tasks.clear();
+}
 
 }  // namespace engine

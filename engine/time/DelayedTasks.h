@@ -8,7 +8,7 @@
 namespace engine {
 
 class DelayedTasks {
-public:
+  public:
     // Runs `task` in the first later frame in which `seconds` have passed.
     static std::uint64_t After(double seconds, std::function<void()> task);
     static void Cancel(std::uint64_t id);

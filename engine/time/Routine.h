@@ -22,11 +22,11 @@ namespace engine {
 class Component;
 
 class Routine {
-public:
+  public:
     struct promise_type {
-        double resumeAt = 0;              // game time
+        double resumeAt = 0;               // game time
         std::uint64_t notBeforeFrame = 0;  // never resume in the frame the wait began
-        std::function<bool()> until;      // optional condition
+        std::function<bool()> until;       // optional condition
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -51,7 +51,7 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
     std::coroutine_handle<promise_type> h_;
 };
@@ -88,7 +88,7 @@ struct RoutineHandle {
 
 // The scheduler behind Component::StartRoutine.
 class Routines {
-public:
+  public:
     static RoutineHandle Start(Component* owner, Routine routine);
     static void Stop(RoutineHandle handle);
     static void StopAll(const Component* owner);

@@ -13,9 +13,15 @@ TimeState& State() {
 }
 }  // namespace
 
-double Time::Now() { return State().now; }
-float Time::deltaTime() { return State().dt; }
-std::uint64_t Time::FrameCount() { return State().frames; }
+double Time::Now() {
+    return State().now;
+}
+float Time::deltaTime() {
+    return State().dt;
+}
+std::uint64_t Time::FrameCount() {
+    return State().frames;
+}
 
 void Time::Advance(double dt) {
     auto& s = State();
@@ -24,6 +30,8 @@ void Time::Advance(double dt) {
     ++s.frames;
 }
 
-void Time::Reset() { State() = TimeState{}; }
+void Time::Reset() {
+    State() = TimeState{};
+}
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     // Seconds since the game started, as of this frame.
     static double Now();
     static float time() { return static_cast<float>(Now()); }

@@ -5,7 +5,9 @@
 namespace engine {
 namespace {
 // Tweens hold the transform weakly and touch it only while it lives.
-std::weak_ptr<Component> Weak(Transform& t) { return t.weak_from_this(); }
+std::weak_ptr<Component> Weak(Transform& t) {
+    return t.weak_from_this();
+}
 
 template <class F>
 auto WithTransform(std::weak_ptr<Component> w, F f) {
@@ -17,34 +19,52 @@ auto WithTransform(std::weak_ptr<Component> w, F f) {
 
 TweenRef MoveTo(Transform& t, Vec3 end, float d) {
     auto w = Weak(t);
-    return Tweens::To(std::function<Vec3()>([w] { auto c = w.lock(); return c ? static_cast<Transform&>(*c).position() : Vec3{}; }),
-                      std::function<void(Vec3)>(WithTransform(w, [](Transform& x, Vec3 v) { x.SetPosition(v); })),
+    return Tweens::To(std::function<Vec3()>([w] {
+                          auto c = w.lock();
+                          return c ? static_cast<Transform&>(*c).position() : Vec3{};
+                      }),
+                      std::function<void(Vec3)>(
+                          WithTransform(w, [](Transform& x, Vec3 v) { x.SetPosition(v); })),
                       end, d)
         .SetTarget(w);
 }
 
 TweenRef LocalMoveTo(Transform& t, Vec3 end, float d) {
     auto w = Weak(t);
-    return Tweens::To(std::function<Vec3()>([w] { auto c = w.lock(); return c ? static_cast<Transform&>(*c).localPosition() : Vec3{}; }),
-                      std::function<void(Vec3)>(WithTransform(w, [](Transform& x, Vec3 v) { x.SetLocalPosition(v); })),
+    return Tweens::To(std::function<Vec3()>([w] {
+                          auto c = w.lock();
+                          return c ? static_cast<Transform&>(*c).localPosition() : Vec3{};
+                      }),
+                      std::function<void(Vec3)>(
+                          WithTransform(w, [](Transform& x, Vec3 v) { x.SetLocalPosition(v); })),
                       end, d)
         .SetTarget(w);
 }
 
 TweenRef RotateTo(Transform& t, Quat end, float d) {
     auto w = Weak(t);
-    return Tweens::To(std::function<Quat()>([w] { auto c = w.lock(); return c ? static_cast<Transform&>(*c).rotation() : Quat{}; }),
-                      std::function<void(Quat)>(WithTransform(w, [](Transform& x, Quat v) { x.SetRotation(v); })),
+    return Tweens::To(std::function<Quat()>([w] {
+                          auto c = w.lock();
+                          return c ? static_cast<Transform&>(*c).rotation() : Quat{};
+                      }),
+                      std::function<void(Quat)>(
+                          WithTransform(w, [](Transform& x, Quat v) { x.SetRotation(v); })),
                       end, d)
         .SetTarget(w);
 }
 
-TweenRef RotateTo(Transform& t, Vec3 euler, float d) { return RotateTo(t, Quat::Euler(euler), d); }
+TweenRef RotateTo(Transform& t, Vec3 euler, float d) {
+    return RotateTo(t, Quat::Euler(euler), d);
+}
 
 TweenRef LocalRotateTo(Transform& t, Vec3 euler, float d) {
     auto w = Weak(t);
-    return Tweens::To(std::function<Quat()>([w] { auto c = w.lock(); return c ? static_cast<Transform&>(*c).localRotation() : Quat{}; }),
-                      std::function<void(Quat)>(WithTransform(w, [](Transform& x, Quat v) { x.SetLocalRotation(v); })),
+    return Tweens::To(std::function<Quat()>([w] {
+                          auto c = w.lock();
+                          return c ? static_cast<Transform&>(*c).localRotation() : Quat{};
+                      }),
+                      std::function<void(Quat)>(
+                          WithTransform(w, [](Transform& x, Quat v) { x.SetLocalRotation(v); })),
                       Quat::Euler(euler), d)
         .SetTarget(w);
 }
@@ -57,12 +77,18 @@ TweenRef LookAt(Transform& t, Vec3 point, float d) {
 
 TweenRef ScaleTo(Transform& t, Vec3 end, float d) {
     auto w = Weak(t);
-    return Tweens::To(std::function<Vec3()>([w] { auto c = w.lock(); return c ? static_cast<Transform&>(*c).localScale() : Vec3{}; }),
-                      std::function<void(Vec3)>(WithTransform(w, [](Transform& x, Vec3 v) { x.SetLocalScale(v); })),
+    return Tweens::To(std::function<Vec3()>([w] {
+                          auto c = w.lock();
+                          return c ? static_cast<Transform&>(*c).localScale() : Vec3{};
+                      }),
+                      std::function<void(Vec3)>(
+                          WithTransform(w, [](Transform& x, Vec3 v) { x.SetLocalScale(v); })),
                       end, d)
         .SetTarget(w);
 }
 
-TweenRef ScaleTo(Transform& t, float s, float d) { return ScaleTo(t, Vec3{s, s, s}, d); }
+TweenRef ScaleTo(Transform& t, float s, float d) {
+    return ScaleTo(t, Vec3{s, s, s}, d);
+}
 
 }  // namespace engine

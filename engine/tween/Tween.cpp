@@ -31,27 +31,44 @@ float Evaluate(Ease e, float t) {
         return n1 * x * x + 0.984375f;
     };
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - cos(t * pi / 2);
-        case Ease::OutSine: return sin(t * pi / 2);
-        case Ease::InOutSine: return -(cos(pi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - pow(-2 * t + 2, 2.0f) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - pow(1 - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - pow(-2 * t + 2, 3.0f) / 2;
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: return 1 - pow(1 - t, 4.0f);
-        case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - pow(-2 * t + 2, 4.0f) / 2;
-        case Ease::InExpo: return t <= 0 ? 0 : pow(2.0f, 10 * t - 10);
-        case Ease::OutExpo: return t >= 1 ? 1 : 1 - pow(2.0f, -10 * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - cos(t * pi / 2);
+        case Ease::OutSine:
+            return sin(t * pi / 2);
+        case Ease::InOutSine:
+            return -(cos(pi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - pow(1 - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            return 1 - pow(1 - t, 4.0f);
+        case Ease::InOutQuart:
+            return t < 0.5f ? 8 * t * t * t * t : 1 - pow(-2 * t + 2, 4.0f) / 2;
+        case Ease::InExpo:
+            return t <= 0 ? 0 : pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return t >= 1 ? 1 : 1 - pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             if (t <= 0) return 0;
             if (t >= 1) return 1;
             return t < 0.5f ? pow(2.0f, 20 * t - 10) / 2 : (2 - pow(2.0f, -20 * t + 10)) / 2;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1 + c3 * pow(t - 1, 3.0f) + c1 * pow(t - 1, 2.0f);
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * pow(t - 1, 3.0f) + c1 * pow(t - 1, 2.0f);
         case Ease::InOutBack:
             return t < 0.5f ? (pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
                             : (pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
@@ -61,11 +78,14 @@ float Evaluate(Ease e, float t) {
         case Ease::OutElastic:
             if (t <= 0 || t >= 1) return t;
             return pow(2.0f, -10 * t) * sin((t * 10 - 0.75f) * (2 * pi / 3)) + 1;
-        case Ease::InBounce: return 1 - outBounce(1 - t);
-        case Ease::OutBounce: return outBounce(t);
+        case Ease::InBounce:
+            return 1 - outBounce(1 - t);
+        case Ease::OutBounce:
+            return outBounce(t);
         case Ease::InOutBounce:
             return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
-        case Ease::Flash: return t >= 1 ? 1 : 0;
+        case Ease::Flash:
+            return t >= 1 ? 1 : 0;
     }
     return t;
 }
@@ -159,8 +179,8 @@ std::uint32_t Alloc(bool sequence) {
     int& cap = sequence ? s.sequenceCapacity : s.tweenCapacity;
     if (++count > cap) {
         if (!s.warned) {
-            Log::Warning("tweens: more than " + std::to_string(cap) + (sequence ? " sequences" : " tweens") +
-                         " at once; capacity raised");
+            Log::Warning("tweens: more than " + std::to_string(cap) +
+                         (sequence ? " sequences" : " tweens") + " at once; capacity raised");
             s.warned = true;
         }
         cap *= 2;
@@ -186,7 +206,9 @@ void Free(std::uint32_t i) {
         if (it.node != kNone && Get(it.node, it.generation)) Free(it.node);
 }
 
-bool TargetGone(const Node& n) { return n.hasTarget && n.target.expired(); }
+bool TargetGone(const Node& n) {
+    return n.hasTarget && n.target.expired();
+}
 
 float CycleDuration(std::uint32_t i);
 
@@ -216,7 +238,8 @@ void Start(std::uint32_t i) {
     if (!n.isSequence && n.begin) {
         float dist = n.begin(n.relative);
         Node& m = S().nodes[i];
-        m.duration = m.speedBased ? (m.durationOrSpeed > 0 ? dist / m.durationOrSpeed : 0) : m.durationOrSpeed;
+        m.duration = m.speedBased ? (m.durationOrSpeed > 0 ? dist / m.durationOrSpeed : 0)
+                                  : m.durationOrSpeed;
     }
 }
 
@@ -467,7 +490,9 @@ void TweenRef::Kill(bool complete) {
     Free(index_);
 }
 
-bool TweenRef::IsActive() const { return Get(index_, generation_) != nullptr; }
+bool TweenRef::IsActive() const {
+    return Get(index_, generation_) != nullptr;
+}
 
 float TweenRef::Duration() const {
     return Get(index_, generation_) ? CycleDuration(index_) : 0.0f;
@@ -489,12 +514,17 @@ void Tweens::SetCapacity(int tweens, int sequences) {
     s.warned = false;
 }
 
-int Tweens::TweenCapacity() { return S().tweenCapacity; }
-int Tweens::SequenceCapacity() { return S().sequenceCapacity; }
+int Tweens::TweenCapacity() {
+    return S().tweenCapacity;
+}
+int Tweens::SequenceCapacity() {
+    return S().sequenceCapacity;
+}
 
 TweenRef Tweens::To(std::function<float()> g, std::function<void(float)> s, float end, float d) {
     return MakeTyped<float>(
-        std::move(g), std::move(s), end, d, [](float a, float b, float t) { return a + (b - a) * t; },
+        std::move(g), std::move(s), end, d,
+        [](float a, float b, float t) { return a + (b - a) * t; },
         [](float a, float b) { return std::abs(b - a); });
 }
 
@@ -502,7 +532,8 @@ TweenRef Tweens::To(std::function<int()> g, std::function<void(int)> s, int end,
     return MakeTyped<int>(
         std::move(g), std::move(s), end, d,
         [](int a, int b, float t) {
-            return static_cast<int>(std::lround(static_cast<float>(a) + static_cast<float>(b - a) * t));
+            return static_cast<int>(
+                std::lround(static_cast<float>(a) + static_cast<float>(b - a) * t));
         },
         [](int a, int b) { return static_cast<float>(std::abs(b - a)); });
 }
@@ -559,8 +590,12 @@ int Tweens::KillTarget(const void* target, bool complete) {
     return killed;
 }
 
-int Tweens::ActiveCount() { return S().activeTweens; }
-int Tweens::ActiveSequenceCount() { return S().activeSequences; }
+int Tweens::ActiveCount() {
+    return S().activeTweens;
+}
+int Tweens::ActiveSequenceCount() {
+    return S().activeSequences;
+}
 
 void Tweens::Tick(float dt) {
     auto& s = S();

@@ -21,14 +21,29 @@ namespace engine {
 
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InExpo, OutExpo, InOutExpo,
-    InBack, OutBack, InOutBack,
-    InElastic, OutElastic,
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce,
     Flash,
 };
 
@@ -38,7 +53,7 @@ float Evaluate(Ease ease, float t);
 
 // Handle to a tween or a sequence; stale once the tween is killed or completed.
 class TweenRef {
-public:
+  public:
     TweenRef() = default;
 
     TweenRef& SetEase(Ease ease);
@@ -71,14 +86,15 @@ public:
         return TweenRef(index, generation);
     }
 
-private:
-    TweenRef(std::uint32_t index, std::uint32_t generation) : index_(index), generation_(generation) {}
+  private:
+    TweenRef(std::uint32_t index, std::uint32_t generation)
+        : index_(index), generation_(generation) {}
     std::uint32_t index_ = 0;
     std::uint32_t generation_ = 0;
 };
 
 class Tweens {
-public:
+  public:
     // Default settings; a capacity of 200 tweens and 50 sequences.
     static void Init();
     // Storage reserved for this many; more may run, at the cost of growing the pool.

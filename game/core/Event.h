@@ -37,7 +37,7 @@ struct OperationKey {
 
 template <class... Args>
 class Event {
-public:
+  public:
     struct Handler {
         const void* subscriber = nullptr;
         OperationKey operation;
@@ -97,7 +97,7 @@ public:
     std::size_t Count() const { return list_ ? list_->size() : 0; }
     bool Empty() const { return Count() == 0; }
 
-private:
+  private:
     std::shared_ptr<const std::vector<Handler>> list_;
 };
 

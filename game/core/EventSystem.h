@@ -19,9 +19,9 @@ class EnemyView;
 class EnemyPartTarget;
 
 class EventSystem {
-public:
+  public:
     class MainEventBus {
-    public:
+      public:
         Event<> GameInitialized;
         Event<> OnUpdate;
         Event<> OnFixedUpdate;
@@ -35,11 +35,11 @@ public:
     };
     class CollisionEventBus {};
     class PlayerEventBus {
-    public:
+      public:
         Event<> KilledAllEnemies;
     };
     class UiEventBus {
-    public:
+      public:
         Event<> ShowWinScreen;
         Event<> HideStartHintLbl;
         Event<> ShowLoseScreen;
@@ -47,18 +47,18 @@ public:
         Event<> StopBossTimer;
     };
     class NeutralsEventBus {
-    public:
+      public:
         Event<std::shared_ptr<Neutral>> NeutralKilled;
     };
     class AnalyticsEventBus {
-    public:
+      public:
         Event<std::int32_t> LevelStarted;
         Event<std::int32_t> LevelFailed;
         Event<std::int32_t> LevelRetry;
         Event<std::int32_t> LevelComplete;
     };
     class EnemyEventBus {
-    public:
+      public:
         Event<engine::Handle<EnemyView>, engine::Handle<EnemyPartTarget>, Vec3> HitEnemyPart;
         Event<engine::Handle<EnemyView>> HitEnemyTors;
         Event<> EnemyKilled;
@@ -78,7 +78,7 @@ public:
     // (diagnostics and tests: nothing may leak across restarts).
     void ForEachEvent(const std::function<void(const std::string&, std::size_t)>& visit) const;
 
-private:
+  private:
     EventSystem();
     static EventSystem* instance;
 

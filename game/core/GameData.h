@@ -35,7 +35,7 @@ class NeutralView;
 class Bullet;
 
 class GameData {
-public:
+  public:
     using NeutralList = std::vector<std::shared_ptr<Neutral>>;
     using EnemyList = std::vector<std::shared_ptr<Enemy>>;
     // Keys compare by object identity.
@@ -75,11 +75,13 @@ public:
     const std::shared_ptr<NeutralViewMap>& NeutralViews() const { return neutralViews_; }
     void SetNeutralViews(std::shared_ptr<NeutralViewMap> v) { neutralViews_ = std::move(v); }
     const std::shared_ptr<HitEffectQueue>& BulletHitEffects() const { return bulletHitEffects_; }
-    void SetBulletHitEffects(std::shared_ptr<HitEffectQueue> v) { bulletHitEffects_ = std::move(v); }
+    void SetBulletHitEffects(std::shared_ptr<HitEffectQueue> v) {
+        bulletHitEffects_ = std::move(v);
+    }
     const std::optional<OutlinerArray>& Outliners() const { return outliners_; }
     void SetOutliners(std::optional<OutlinerArray> v) { outliners_ = std::move(v); }
 
-private:
+  private:
     GameData();
     // Runs once, at the first restart; removes itself.
     void Unsubscribe();

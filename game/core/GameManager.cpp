@@ -23,7 +23,9 @@ void GameManager::Reflect(engine::Fields& f) {
     f.Ref("bulletHitEffectsParent", bulletHitEffectsParent);
 }
 
-void GameManager::Start() { InitGame(); }
+void GameManager::Start() {
+    InitGame();
+}
 
 void GameManager::InitGame() {
     engine::Analytics::Initialize();

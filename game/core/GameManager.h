@@ -13,7 +13,7 @@
 namespace Brakvale {
 
 class GameManager : public engine::ComponentOf<GameManager> {
-public:
+  public:
     static constexpr const char* kTypeName = "GameManager";
     static constexpr const char* kLevelIndexKey = "LevelIndex";
     static constexpr int kTweenCapacity = 2000;
@@ -26,12 +26,12 @@ public:
 
     void Reflect(engine::Fields& f) override;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     void InitGame();
     void LoadData();
     // Step 6 of InitGame: the level population.

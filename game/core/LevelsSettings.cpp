@@ -17,6 +17,8 @@ void LevelModel::Reflect(engine::Fields& f) {
     f.RecordList("steps", steps);
 }
 
-void LevelsSettings::Reflect(engine::Fields& f) { f.RecordList("levelModels", levelModels); }
+void LevelsSettings::Reflect(engine::Fields& f) {
+    f.RecordList("levelModels", levelModels);
+}
 
 }  // namespace Brakvale

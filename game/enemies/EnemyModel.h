@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class EnemyModel : public engine::ComponentOf<EnemyModel> {
-public:
+  public:
     static constexpr const char* kTypeName = "EnemyModel";
 };
 

@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class EnemyPartTarget : public engine::ComponentOf<EnemyPartTarget> {
-public:
+  public:
     static constexpr const char* kTypeName = "EnemyPartTarget";
 };
 

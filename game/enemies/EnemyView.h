@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class EnemyView : public engine::ComponentOf<EnemyView> {
-public:
+  public:
     static constexpr const char* kTypeName = "EnemyView";
 };
 

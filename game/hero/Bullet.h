@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class Bullet : public engine::ComponentOf<Bullet> {
-public:
+  public:
     static constexpr const char* kTypeName = "Bullet";
 };
 

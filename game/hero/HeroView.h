@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class HeroView : public engine::ComponentOf<HeroView> {
-public:
+  public:
     static constexpr const char* kTypeName = "HeroView";
 };
 

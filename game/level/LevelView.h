@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class LevelView : public engine::ComponentOf<LevelView> {
-public:
+  public:
     static constexpr const char* kTypeName = "LevelView";
 };
 

@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class NeutralModel : public engine::ComponentOf<NeutralModel> {
-public:
+  public:
     static constexpr const char* kTypeName = "NeutralModel";
 };
 

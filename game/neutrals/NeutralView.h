@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class NeutralView : public engine::ComponentOf<NeutralView> {
-public:
+  public:
     static constexpr const char* kTypeName = "NeutralView";
 };
 

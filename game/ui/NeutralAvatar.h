@@ -6,7 +6,7 @@
 namespace Brakvale {
 
 class NeutralAvatar : public engine::ComponentOf<NeutralAvatar> {
-public:
+  public:
     static constexpr const char* kTypeName = "NeutralAvatar";
 };
 

@@ -23,7 +23,8 @@ Result RunBrakvale(const std::string& args, const testsupport::TempDir& dir) {
     std::string defaults;
     if (args.find("--user-dir") == std::string::npos) defaults += " --user-dir " + dir.File("user");
     if (args.find("--max-seconds") == std::string::npos) defaults += " --max-seconds 5";
-    std::string cmd = std::string(BRAKVALE_BINARY) + defaults + " " + args + " >/dev/null 2>" + errFile;
+    std::string cmd =
+        std::string(BRAKVALE_BINARY) + defaults + " " + args + " >/dev/null 2>" + errFile;
     int rc = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -50,8 +51,7 @@ TEST(CommandLine, FailuresExitWithTheirStatusAndOneLine) {
         {"--headless --screen 12x", 2, "--screen"},
         {"--headless --dt -1", 2, "--dt"},
         {"--headless --input " + dir.File("missing.txt"), 3, "missing.txt"},
-        {"--headless --input " + dir.File("bad-input.txt"), 2,
-         "bad-input.txt:2"},
+        {"--headless --input " + dir.File("bad-input.txt"), 2, "bad-input.txt:2"},
         {"--headless --log " + dir.File("bad-input.txt/log.txt"), 3, "bad-input.txt/log.txt"},
     };
     for (auto& c : cases) {
@@ -71,10 +71,10 @@ TEST(CommandLine, HelpAndDataCheckSucceed) {
 TEST(CommandLine, AHeadlessRunWithARestartWritesItsReport) {
     testsupport::TempDir dir;
     dir.Write("input.txt", "0.5 key A\n");
-    Result r = RunBrakvale("--headless --max-seconds 2 --seed 7 --user-dir " + dir.path() + " --input " +
-                       dir.File("input.txt") + " --log " + dir.File("log.txt") + " --report " +
-                       dir.File("report.json"),
-                   dir);
+    Result r = RunBrakvale("--headless --max-seconds 2 --seed 7 --user-dir " + dir.path() +
+                               " --input " + dir.File("input.txt") + " --log " +
+                               dir.File("log.txt") + " --report " + dir.File("report.json"),
+                           dir);
     ASSERT_EQ(r.status, 0) << r.err;
     auto report = nlohmann::json::parse(dir.Read("report.json"));
     EXPECT_EQ(report["frames"], 120);
@@ -88,7 +88,9 @@ TEST(CommandLine, AHeadlessRunWithARestartWritesItsReport) {
     EXPECT_NE(dir.Read("prefs.json").find("\"LevelIndex\": 0"), std::string::npos);
 
     dir.Write("prefs.json", "{\"LevelIndex\": 2}");
-    r = RunBrakvale("--headless --max-seconds 0.1 --user-dir " + dir.path() + " --log " + dir.File("log2.txt"), dir);
+    r = RunBrakvale(
+        "--headless --max-seconds 0.1 --user-dir " + dir.path() + " --log " + dir.File("log2.txt"),
+        dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(dir.Read("log2.txt").find("CURRENT LEVEL INDEX = 2"), std::string::npos);
 }

@@ -29,9 +29,8 @@ TEST(InputScript, AMalformedLineIsNamed) {
         const char* text;
         int line;
     } cases[] = {
-        {"abc down 1 2", 1},     {"1.0 jump", 1},        {"0.5 down 1\n", 1},
-        {"# ok\n1.0 key Q", 2},  {"1 up\n2 move 1 x", 2}, {"-1 key A", 1},
-        {"1 click", 1},          {"1.0", 1},
+        {"abc down 1 2", 1},     {"1.0 jump", 1}, {"0.5 down 1\n", 1}, {"# ok\n1.0 key Q", 2},
+        {"1 up\n2 move 1 x", 2}, {"-1 key A", 1}, {"1 click", 1},      {"1.0", 1},
     };
     for (auto& c : cases) {
         app::ScriptError err;

@@ -13,7 +13,7 @@ namespace testsupport {
 constexpr double kDt = 1.0 / 60.0;
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::Engine::Reset(); }
     void TearDown() override { engine::Engine::Reset(); }
 

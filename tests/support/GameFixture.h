@@ -18,7 +18,7 @@ namespace testsupport {
 
 // Presses keys on chosen frames.
 class KeySource final : public engine::InputSource {
-public:
+  public:
     std::map<std::uint64_t, std::vector<engine::Key>> keysAtFrame;
     std::uint64_t frame = 0;
     engine::InputFrame Poll(double) override {
@@ -30,7 +30,7 @@ public:
 };
 
 class GameTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::Assets::SetDataDir(BRAKVALE_SOURCE_DATA_DIR);
@@ -48,7 +48,9 @@ protected:
     }
     void Boot() { engine::SceneManager::Instance().LoadSceneNow("game"); }
     // Presses `key` in the n-th frame from now (1 = the next frame).
-    void PressIn(std::uint64_t n, engine::Key key) { keys->keysAtFrame[keys->frame + n].push_back(key); }
+    void PressIn(std::uint64_t n, engine::Key key) {
+        keys->keysAtFrame[keys->frame + n].push_back(key);
+    }
 
     static std::map<std::string, std::size_t> HandlerCounts() {
         std::map<std::string, std::size_t> m;

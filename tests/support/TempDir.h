@@ -11,9 +11,10 @@
 namespace testsupport {
 
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "brakvale-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "brakvale-test-XXXXXX").string();
         path_ = mkdtemp(tmpl.data());
     }
     ~TempDir() {
@@ -37,7 +38,7 @@ public:
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -23,7 +23,7 @@ struct Settings {
 };
 
 class Probe : public engine::ComponentOf<Probe> {
-public:
+  public:
     static constexpr const char* kTypeName = "Probe";
     float speed = 1;
     Kind kind = Kind::small;
@@ -44,14 +44,15 @@ public:
 };
 
 class SceneFileTest : public testsupport::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::ComponentRegistry::Register<Probe>();
         engine::Assets::SetDataDir(dir.path());
         engine::Assets::ClearCache();
         dir.Write("settings.json", R"({"count": 3, "names": ["a", "b"]})");
-        dir.Write("probe.json", R"({"name": "Spawned", "components": [{"type": "Probe", "speed": 9}]})");
+        dir.Write("probe.json",
+                  R"({"name": "Spawned", "components": [{"type": "Probe", "speed": 9}]})");
     }
     void TearDown() override {
         engine::Assets::ClearCache();
@@ -136,7 +137,8 @@ TEST_F(SceneFileTest, BadDataNamesFileFieldAndReason) {
 
 TEST_F(SceneFileTest, ATemplateThatContainsItselfIsAnError) {
     dir.Write("loop.json", R"({"components": [{"type": "Probe", "spawn": "loop.json"}]})");
-    dir.Write("scenes/s.json", R"({"objects": [{"components": [{"type": "Probe", "spawn": "loop.json"}]}]})");
+    dir.Write("scenes/s.json",
+              R"({"objects": [{"components": [{"type": "Probe", "spawn": "loop.json"}]}]})");
     EXPECT_THROW(engine::Assets::LoadSceneFile("s"), engine::DataError);
 }
 

@@ -18,10 +18,10 @@ TEST(Quat, EulerConventionTurnsForwardAsTheContractSays) {
         Vec3 euler;
         Vec3 forward;
     } cases[] = {
-        {{0, 90, 0}, {1, 0, 0}},     // yaw 90 faces +X
-        {{0, 270, 0}, {-1, 0, 0}},   // yaw 270 faces -X
-        {{90, 0, 0}, {0, -1, 0}},    // positive pitch tilts forward down
-        {{0, 0, 90}, {0, 0, 1}},     // roll keeps forward
+        {{0, 90, 0}, {1, 0, 0}},                // yaw 90 faces +X
+        {{0, 270, 0}, {-1, 0, 0}},              // yaw 270 faces -X
+        {{90, 0, 0}, {0, -1, 0}},               // positive pitch tilts forward down
+        {{0, 0, 90}, {0, 0, 1}},                // roll keeps forward
         {{45, 90, 0}, {0.7071f, -0.7071f, 0}},  // pitch applied before yaw
     };
     for (auto& c : cases) ExpectNear(Quat::Euler(c.euler) * Vec3::Forward(), c.forward);

@@ -12,7 +12,7 @@ namespace {
 using engine::Prefs;
 
 class PrefsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Prefs::OpenInMemory(); }
     testsupport::TempDir dir;
 };
@@ -40,7 +40,8 @@ TEST_F(PrefsTest, ADamagedFileIsKeptAsideWithOneWarningAndPlayGoesOnEmpty) {
         EXPECT_FALSE(Prefs::HasKey("LevelIndex")) << text;
         EXPECT_EQ(log.Lines().size(), 1u) << text;
         EXPECT_FALSE(dir.Exists("prefs.json"));
-        std::string kept = n == 0 ? "prefs.json.damaged" : "prefs.json.damaged." + std::to_string(n);
+        std::string kept =
+            n == 0 ? "prefs.json.damaged" : "prefs.json.damaged." + std::to_string(n);
         EXPECT_EQ(dir.Read(kept), text) << "nothing lost, earlier copies not overwritten";
         ++n;
         Prefs::SetInt("LevelIndex", 1);

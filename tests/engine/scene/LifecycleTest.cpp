@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> gCalls;
 
 class Recorder : public engine::ComponentOf<Recorder> {
-public:
+  public:
     static constexpr const char* kTypeName = "Recorder";
     std::string id = "r";
     engine::Handle<engine::GameObject> buddy;
@@ -22,7 +22,7 @@ public:
         f.Ref("buddyTransform", buddyTransform);
     }
 
-protected:
+  protected:
     void Awake() override { gCalls.push_back(id + ".Awake"); }
     void OnEnable() override { gCalls.push_back(id + ".OnEnable"); }
     void Start() override { gCalls.push_back(id + ".Start"); }
@@ -33,7 +33,7 @@ protected:
 };
 
 class LifecycleTest : public testsupport::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         gCalls.clear();
@@ -170,8 +170,8 @@ TEST_F(LifecycleTest, SceneLoadIsDeferredAndRebuildsTheSceneInFileOrder) {
         return objs;
     });
     sm.LoadSceneNow("s");
-    EXPECT_EQ(gCalls, (Calls{"s.first.Awake", "s.first.OnEnable", "s.second.Awake",
-                             "s.second.OnEnable"}));
+    EXPECT_EQ(gCalls,
+              (Calls{"s.first.Awake", "s.first.OnEnable", "s.second.Awake", "s.second.OnEnable"}));
     auto old = sm.Find("first")->MakeHandle();
     gCalls.clear();
     sm.LoadScene("s");
@@ -179,10 +179,11 @@ TEST_F(LifecycleTest, SceneLoadIsDeferredAndRebuildsTheSceneInFileOrder) {
     Frames(1);
     EXPECT_EQ(builds, 2);
     EXPECT_TRUE(old.IsNull());
-    Calls expected{"s.first.Start", "s.second.Start", "s.first.Update", "s.second.Update",
-                   "s.first.LateUpdate", "s.second.LateUpdate", "s.first.OnDisable",
-                   "s.second.OnDisable", "s.first.OnDestroy", "s.second.OnDestroy",
-                   "s.first.Awake", "s.first.OnEnable", "s.second.Awake", "s.second.OnEnable"};
+    Calls expected{"s.first.Start",      "s.second.Start",     "s.first.Update",
+                   "s.second.Update",    "s.first.LateUpdate", "s.second.LateUpdate",
+                   "s.first.OnDisable",  "s.second.OnDisable", "s.first.OnDestroy",
+                   "s.second.OnDestroy", "s.first.Awake",      "s.first.OnEnable",
+                   "s.second.Awake",     "s.second.OnEnable"};
     EXPECT_EQ(gCalls, expected);
     EXPECT_EQ(sm.ActiveSceneName(), "s");
     sm.SetLoader(nullptr);

@@ -26,7 +26,7 @@ struct Log {
 };
 
 class Owner : public engine::ComponentOf<Owner> {
-public:
+  public:
     static constexpr const char* kTypeName = "RoutineOwner";
     Log* log = nullptr;
 
@@ -54,7 +54,7 @@ public:
 };
 
 class RoutineTest : public testsupport::EngineTest {
-protected:
+  protected:
     Owner* MakeOwner() {
         auto* go = Spawn("owner");
         auto* o = go->AddComponent<Owner>();
@@ -108,10 +108,18 @@ TEST_F(RoutineTest, EndedByStopDeactivationOrDestructionAndNeverResumed) {
         std::size_t ticks = log.marks.size();
         ASSERT_GE(ticks, 3u);
         switch (how) {
-            case End::Stop: o->StopRoutine(h); break;
-            case End::Deactivate: o->gameObject().SetActive(false); break;
-            case End::Destroy: engine::Destroy(&o->gameObject()); break;
-            case End::DisableComponent: o->SetEnabled(false); break;
+            case End::Stop:
+                o->StopRoutine(h);
+                break;
+            case End::Deactivate:
+                o->gameObject().SetActive(false);
+                break;
+            case End::Destroy:
+                engine::Destroy(&o->gameObject());
+                break;
+            case End::DisableComponent:
+                o->SetEnabled(false);
+                break;
         }
         Frames(1);
         EXPECT_FALSE(engine::Routines::IsRunning(h));

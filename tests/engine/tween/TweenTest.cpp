@@ -13,7 +13,7 @@ using engine::Ease;
 using engine::Tweens;
 
 class TweenTest : public testsupport::EngineTest {
-protected:
+  protected:
     float value = 0;
     engine::TweenRef FloatTo(float end, float duration) {
         return Tweens::To([this] { return value; }, [this](float v) { value = v; }, end, duration);
@@ -52,7 +52,9 @@ TEST_F(TweenTest, LoopsRestartOrYoyo) {
         engine::Engine::Reset();
         value = 0;
         int completed = 0;
-        FloatTo(10, 1.0f).SetEase(Ease::Linear).SetLoops(2, c.type).OnComplete([&] { ++completed; });
+        FloatTo(10, 1.0f).SetEase(Ease::Linear).SetLoops(2, c.type).OnComplete([&] {
+            ++completed;
+        });
         Frames(1);
         RunFor(1.25);
         EXPECT_NEAR(value, c.atQuarterOfSecondCycle, 1e-3);
@@ -91,7 +93,8 @@ TEST_F(TweenTest, KillWithoutCompletionStopsWhereItIs) {
 
 TEST_F(TweenTest, SpeedBasedDurationComesFromTheDistance) {
     auto* go = Spawn("bullet");
-    auto t = engine::MoveTo(go->transform(), {0, 0, 50}, 100.0f).SetSpeedBased().SetEase(Ease::Linear);
+    auto t =
+        engine::MoveTo(go->transform(), {0, 0, 50}, 100.0f).SetSpeedBased().SetEase(Ease::Linear);
     Frames(1);
     RunFor(0.25);
     EXPECT_NEAR(go->transform().position().z, 25.0f, 1e-3);
@@ -125,7 +128,9 @@ TEST_F(TweenTest, SequencesRunTweensIntervalsAndCallbacksInOrder) {
     auto seq = Tweens::Sequence();
     seq.Append(FloatTo(1, 0.5f).OnComplete([&] { order.push_back("a-done"); }))
         .AppendInterval(0.25f)
-        .AppendCallback([&] { order.push_back("callback@" + std::to_string(engine::Time::Now()).substr(0, 4)); })
+        .AppendCallback([&] {
+            order.push_back("callback@" + std::to_string(engine::Time::Now()).substr(0, 4));
+        })
         .Append(Tweens::To([&] { return b; }, [&](float v) { b = v; }, 5, 0.5f))
         .OnComplete([&] { order.push_back("seq-done"); });
     Frames(1);

@@ -15,7 +15,7 @@ using Brakvale::EventSystem;
 // Subscribes like a plain actor: in its creation, through shared ownership, and leaves every
 // event in DeInit, run by Unsubscribe.
 class FakeActor : public std::enable_shared_from_this<FakeActor> {
-public:
+  public:
     static std::shared_ptr<FakeActor> Create(int* deinits, int* wins) {
         auto a = std::shared_ptr<FakeActor>(new FakeActor(deinits, wins));
         auto& m = EventSystem::Instance().MainEvents();
@@ -40,7 +40,7 @@ public:
         EventSystem::Instance().EnemyEvents().HitEnemyTors.Unsubscribe(self, &FakeActor::TorsHit);
     }
 
-private:
+  private:
     FakeActor(int* d, int* w) : deinits_(d), wins_(w) {}
     int* deinits_;
     int* wins_;
@@ -51,11 +51,11 @@ TEST(EventSystem, OneInstanceWithEveryBusAndEveryEventDeclared) {
     EXPECT_EQ(&a, &EventSystem::Instance());
     std::vector<std::string> names;
     a.ForEachEvent([&](const std::string& n, std::size_t) { names.push_back(n); });
-    const char* expected[] = {"MainEvents.GameInitialized", "MainEvents.OnFixedUpdate",
-                              "MainEvents.OnLateUpdate",    "MainEvents.StartGame",
+    const char* expected[] = {"MainEvents.GameInitialized",    "MainEvents.OnFixedUpdate",
+                              "MainEvents.OnLateUpdate",       "MainEvents.StartGame",
                               "PlayerEvents.KilledAllEnemies", "UiEvents.HideStartHintLbl",
-                              "NeutralEvents.NeutralKilled", "AnalyticsEvents.LevelComplete",
-                              "EnemyEvents.HitEnemyPart",   "EnemyEvents.EnemyKilled"};
+                              "NeutralEvents.NeutralKilled",   "AnalyticsEvents.LevelComplete",
+                              "EnemyEvents.HitEnemyPart",      "EnemyEvents.EnemyKilled"};
     for (auto* e : expected) EXPECT_NE(std::find(names.begin(), names.end(), e), names.end()) << e;
     EXPECT_EQ(names.size(), 24u);
     // Unraised events raise harmlessly.

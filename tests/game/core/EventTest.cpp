@@ -29,7 +29,7 @@ struct Listener {
 };
 
 class EventTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gCalls.clear(); }
     Event<int> e;
     Listener a{"a"}, b{"b"};

@@ -17,11 +17,13 @@ std::vector<std::string> gOrder;
 struct StartWatcher {
     void Initialized() { gOrder.push_back("GameInitialized"); }
     void Started() { gOrder.push_back("GameStarted"); }
-    void LevelStarted(std::int32_t level) { gOrder.push_back("LevelStarted " + std::to_string(level)); }
+    void LevelStarted(std::int32_t level) {
+        gOrder.push_back("LevelStarted " + std::to_string(level));
+    }
 };
 
 class GameManagerTest : public testsupport::GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         gOrder.clear();
@@ -79,7 +81,8 @@ TEST_F(GameManagerTest, StartUpRaisesItsThreeEventsInOrderAfterThePopulation) {
     Boot();
     EXPECT_TRUE(gOrder.empty()) << "start-up runs on the first frame";
     Frames(1);
-    EXPECT_EQ(gOrder, (std::vector<std::string>{"GameInitialized", "GameStarted", "LevelStarted 0"}));
+    EXPECT_EQ(gOrder,
+              (std::vector<std::string>{"GameInitialized", "GameStarted", "LevelStarted 0"}));
     auto& d = GameData::Instance();
     EXPECT_NE(d.Prefabs(), nullptr);
     EXPECT_NE(d.CurLevelModel(), nullptr);
