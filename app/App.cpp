@@ -23,6 +23,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "game/core/DataValidation.h"
 #include "game/core/GameComponents.h"
 
 namespace app {
@@ -108,12 +109,15 @@ int Run(const Options& o) {
     engine::Assets::InstallSceneLoader();
     if (o.seed) engine::Random::Seed(*o.seed);
 
+    // Every requirement on the designer data is checked before anything is spawned.
+    try {
+        auto roots = engine::Assets::LoadSceneFile(kGameScene);
+        Brakvale::ValidateGameData(
+            roots, engine::Assets::FullPath(std::string("scenes/") + kGameScene + ".json"));
+    } catch (const engine::DataError& e) {
+        return Fail(kExitData, e.what());
+    }
     if (o.checkData) {
-        try {
-            engine::Assets::LoadSceneFile(kGameScene);
-        } catch (const engine::DataError& e) {
-            return Fail(kExitData, e.what());
-        }
         std::cout << "brakvale: data in " << dataDir << " is valid\n";
         return kExitOk;
     }

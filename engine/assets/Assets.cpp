@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
@@ -80,9 +81,11 @@ struct TreeContext {
 // Reads fields from one JSON object (a component or a record) and its nested records.
 class JsonReader final : public Fields {
   public:
+    // `component`: obj is a component's object, whose "type" key names the component and is
+    // never one of its fields.
     JsonReader(const json& obj, std::string file, std::string path, Pass pass,
-               const TreeContext* tree, GameObject* holder)
-        : file_(std::move(file)), pass_(pass), tree_(tree), holder_(holder) {
+               const TreeContext* tree, GameObject* holder, bool component = false)
+        : file_(std::move(file)), pass_(pass), tree_(tree), holder_(holder), component_(component) {
         stack_.push_back({&obj, std::move(path), {}});
     }
 
@@ -293,6 +296,7 @@ class JsonReader final : public Fields {
     };
 
     const json* Take(const char* name) {
+        if (component_ && stack_.size() == 1 && std::string_view(name) == "type") return nullptr;
         Frame& f = stack_.back();
         f.seen.insert(name);
         auto it = f.obj->find(name);
@@ -337,6 +341,7 @@ class JsonReader final : public Fields {
     Pass pass_;
     const TreeContext* tree_;
     GameObject* holder_;
+    bool component_;
     std::vector<Frame> stack_;
     std::vector<ListFrame> lists_;
 };
@@ -422,7 +427,7 @@ std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,
                     throw DataError(file, cp + ".enabled", "expected true or false");
                 comp->SetEnabled(en->get<bool>());
             }
-            JsonReader reader(cj, file, cp, Pass::Values, nullptr, go.get());
+            JsonReader reader(cj, file, cp, Pass::Values, nullptr, go.get(), true);
             comp->Reflect(reader);
             reader.CheckUnknown({"type", "enabled"});
             go->Attach(comp);
@@ -443,7 +448,7 @@ std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,
 void ResolveRefs(const std::vector<PendingRefs>& refs, const std::string& file,
                  const TreeContext& tree) {
     for (auto& r : refs) {
-        JsonReader reader(*r.data, file, r.path, Pass::Refs, &tree, r.holder);
+        JsonReader reader(*r.data, file, r.path, Pass::Refs, &tree, r.holder, true);
         r.component->Reflect(reader);
     }
 }

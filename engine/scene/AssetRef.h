@@ -30,6 +30,7 @@ class AssetRef {
 
     T* Get() const { return ptr_.get(); }
     T* operator->() const { return ptr_.get(); }
+    T& operator*() const { return *ptr_; }
     const std::shared_ptr<T>& Ptr() const { return ptr_; }
     const std::string& path() const { return path_; }
     explicit operator bool() const { return ptr_ != nullptr; }

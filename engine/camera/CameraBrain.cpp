@@ -1,0 +1,89 @@
+#include "engine/camera/CameraBrain.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+namespace {
+std::vector<CameraBrain*>& LiveBrains() {
+    static std::vector<CameraBrain*> list;
+    return list;
+}
+
+void InstallStageHook() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // Added after the animators' hook when both exist, and before late update in any case.
+    Engine::AddStageHook(Stage::Animation, "camera", [](double dt) {
+        auto list = LiveBrains();
+        for (CameraBrain* b : list) b->Step(static_cast<float>(dt));
+    });
+}
+
+float SmoothStep(float t) {
+    return t * t * (3 - 2 * t);
+}
+}  // namespace
+
+CameraBrain::CameraBrain(const CameraBrain& o)
+    : ComponentOf<CameraBrain>(o),
+      defaultBlendTime(o.defaultBlendTime),
+      defaultBlendStyle(o.defaultBlendStyle) {}
+
+void CameraBrain::Reflect(Fields& f) {
+    f.Field("defaultBlendTime", defaultBlendTime);
+    f.Enum("defaultBlendStyle", defaultBlendStyle, {"cut", "easeInOut"});
+}
+
+void CameraBrain::Place(const CameraPose& pose) {
+    transform().SetPositionAndRotation(pose.position, pose.rotation);
+    if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = pose.fieldOfView;
+}
+
+void CameraBrain::Step(float dt) {
+    VirtualCamera* live = VirtualCamera::Live();
+    if (!live) return;
+    if (live != active_.Get()) {
+        bool blend =
+            hadActive_ && defaultBlendStyle != CameraBlendStyle::Cut && defaultBlendTime > 0.0f;
+        if (blend) {
+            from_ = {
+                transform().position(), transform().rotation(),
+                GetComponent<Camera>() ? GetComponent<Camera>()->fieldOfView : live->fieldOfView};
+            blendElapsed_ = 0;
+        }
+        blending_ = blend;
+        active_ = HandleTo(live);
+        hadActive_ = true;
+    }
+    CameraPose target = live->NoisyPose();
+    if (!blending_) {
+        Place(target);
+        return;
+    }
+    blendElapsed_ += dt;
+    // Sums of frame times fall a hair short of round numbers; a blend that is due ends.
+    float u = blendElapsed_ >= defaultBlendTime - 1e-5f
+                  ? 1.0f
+                  : std::clamp(blendElapsed_ / defaultBlendTime, 0.0f, 1.0f);
+    float e = SmoothStep(u);
+    Place({Lerp(from_.position, target.position, e), Slerp(from_.rotation, target.rotation, e),
+           from_.fieldOfView + (target.fieldOfView - from_.fieldOfView) * e});
+    if (u >= 1.0f) blending_ = false;
+}
+
+void CameraBrain::OnEnable() {
+    InstallStageHook();
+    LiveBrains().push_back(this);
+}
+
+void CameraBrain::OnDisable() {
+    std::erase(LiveBrains(), this);
+}
+
+}  // namespace engine

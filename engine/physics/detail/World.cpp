@@ -1,0 +1,789 @@
+#include "engine/physics/detail/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/runtime/Engine.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine::physics_detail {
+namespace {
+
+constexpr float kMinExtent = 1e-4f;
+constexpr float kMaxSubStep = 1.0f / 60.0f;
+// Solid pairs count as touching up to this gap, so resting contacts do not flicker.
+constexpr float kContactSlop = 0.01f;
+constexpr float kTeleportDistance = 1e-3f;
+
+Entry* EntryOf(const btCollisionObject* o) {
+    return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
+}
+
+bool LayerIn(const GameObject& go, LayerMask mask) {
+    return go.layer >= 0 && go.layer < 32 && ((mask >> go.layer) & 1u) != 0;
+}
+
+Rigidbody* LiveBodyOn(const GameObject& go) {
+    for (auto& c : go.Components())
+        if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->IsLive()) return rb;
+    return nullptr;
+}
+
+int Depth(const GameObject& go) {
+    int d = 0;
+    for (const Transform* t = go.transform().parent(); t; t = t->parent()) ++d;
+    return d;
+}
+
+float MaxAbs(float a, float b) {
+    return std::max(std::abs(a), std::abs(b));
+}
+float Component(Vec3 v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
+    switch (k.type) {
+        case Collider::ShapeType::Box: {
+            auto box = std::make_unique<btBoxShape>(ToBt(k.half));
+            // Bullet keeps the margin inside the box; thin boxes need a thinner one.
+            float minHalf = std::min({k.half.x, k.half.y, k.half.z});
+            box->setMargin(std::min(0.04f, minHalf * 0.5f));
+            return box;
+        }
+        case Collider::ShapeType::Sphere:
+            return std::make_unique<btSphereShape>(k.radius);
+        case Collider::ShapeType::Capsule: {
+            float h = k.halfSegment * 2.0f;
+            if (k.axis == 0) return std::make_unique<btCapsuleShapeX>(k.radius, h);
+            if (k.axis == 2) return std::make_unique<btCapsuleShapeZ>(k.radius, h);
+            return std::make_unique<btCapsuleShape>(k.radius, h);
+        }
+    }
+    return nullptr;
+}
+
+// Decides which broadphase pairs may ever touch: pairs with a trigger, and solid pairs with a
+// dynamic body. Parts of one object or one body never pair.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const Entry* a = EntryOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const Entry* b = EntryOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b || a->go == b->go) return false;
+        if (a->attached && a->attached == b->attached) return false;
+        if (a->trigger || b->trigger) return true;
+        return a->kind == Kind::Dynamic || b->kind == Kind::Dynamic;
+    }
+};
+
+// First entry of a ray into a shape, in the shape's frame (o, d unit). False when the ray
+// misses, or starts inside (a collider around the origin is not hit).
+bool RayShape(const ShapeKey& k, Vec3 o, Vec3 d, float& t, Vec3& n) {
+    switch (k.type) {
+        case Collider::ShapeType::Box: {
+            float tNear = -std::numeric_limits<float>::infinity();
+            float tFar = std::numeric_limits<float>::infinity();
+            int axis = -1;
+            const float oa[3] = {o.x, o.y, o.z}, da[3] = {d.x, d.y, d.z};
+            const float ha[3] = {k.half.x, k.half.y, k.half.z};
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(da[i]) < 1e-12f) {
+                    if (std::abs(oa[i]) > ha[i]) return false;
+                    continue;
+                }
+                float inv = 1.0f / da[i];
+                float t0 = (-ha[i] - oa[i]) * inv, t1 = (ha[i] - oa[i]) * inv;
+                if (t0 > t1) std::swap(t0, t1);
+                if (t0 > tNear) {
+                    tNear = t0;
+                    axis = i;
+                }
+                tFar = std::min(tFar, t1);
+                if (tNear > tFar) return false;
+            }
+            if (axis < 0 || tNear < 0) return false;
+            t = tNear;
+            n = {};
+            float sign = da[axis] > 0 ? -1.0f : 1.0f;
+            (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = sign;
+            return true;
+        }
+        case Collider::ShapeType::Sphere: {
+            float b = Dot(o, d), c = o.SqrLength() - k.radius * k.radius;
+            if (c <= 0) return false;
+            float disc = b * b - c;
+            if (b > 0 || disc < 0) return false;
+            t = -b - std::sqrt(disc);
+            n = (o + d * t).Normalized();
+            return true;
+        }
+        case Collider::ShapeType::Capsule: {
+            Vec3 axis{};
+            (k.axis == 0 ? axis.x : k.axis == 1 ? axis.y : axis.z) = 1.0f;
+            float h = k.halfSegment, r = k.radius;
+            auto segmentPoint = [&](Vec3 p) { return axis * std::clamp(Dot(p, axis), -h, h); };
+            if ((o - segmentPoint(o)).SqrLength() <= r * r) return false;
+            float best = std::numeric_limits<float>::infinity();
+            // The side: a cylinder about the axis, between the cap centres.
+            Vec3 dp = d - axis * Dot(d, axis), op = o - axis * Dot(o, axis);
+            float a = dp.SqrLength();
+            if (a > 1e-12f) {
+                float b = Dot(op, dp), c = op.SqrLength() - r * r;
+                float disc = b * b - a * c;
+                if (disc >= 0) {
+                    float tc = (-b - std::sqrt(disc)) / a;
+                    float along = Dot(o + d * tc, axis);
+                    if (tc >= 0 && std::abs(along) <= h) best = tc;
+                }
+            }
+            // The caps: spheres at both ends.
+            for (float end : {-h, h}) {
+                Vec3 oc = o - axis * end;
+                float b = Dot(oc, d), c = oc.SqrLength() - r * r;
+                float disc = b * b - c;
+                if (disc < 0) continue;
+                float ts = -b - std::sqrt(disc);
+                if (ts >= 0 && ts < best) best = ts;
+            }
+            if (!(best < std::numeric_limits<float>::infinity())) return false;
+            t = best;
+            Vec3 p = o + d * t;
+            n = (p - segmentPoint(p)).Normalized();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Walks the broadphase along the ray and intersects each candidate exactly; the ray is cut at
+// the nearest hit so far, which prunes the rest of the walk.
+struct RayCallback : btBroadphaseRayCallback {
+    RayCallback(Vec3 o, Vec3 d, float length) : origin(o), dir(d) {
+        const float da[3] = {d.x, d.y, d.z};
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = da[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / da[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        const Entry* e = EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!e || (e->trigger && !triggers) || !LayerIn(*e->go, mask)) return true;
+        Quat inv = e->rotation.Inverse();
+        float t = 0;
+        Vec3 n;
+        if (!RayShape(e->key, inv * (origin - e->position), inv * dir, t, n)) return true;
+        if (t > m_lambda_max || (hit && t >= distance)) return true;
+        hit = e;
+        distance = t;
+        normal = e->rotation * n;
+        m_lambda_max = t;
+        return true;
+    }
+    Vec3 origin, dir;
+    LayerMask mask = kAllLayers;
+    bool triggers = true;
+    const Entry* hit = nullptr;
+    float distance = 0;
+    Vec3 normal;
+};
+
+struct SphereCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        const Entry* e = EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!e || (e->trigger && !triggers) || !LayerIn(*e->go, mask)) return true;
+        if (SurfaceDistance(e->key, e->position, e->rotation, center) <= radius)
+            out->push_back(e->collider);
+        return true;
+    }
+    Vec3 center;
+    float radius = 0;
+    LayerMask mask = kAllLayers;
+    bool triggers = true;
+    std::vector<Collider*>* out = nullptr;
+};
+
+btTransform PoseTransform(Vec3 p, Quat q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+}  // namespace
+
+ShapePose PoseOf(const Collider& c) {
+    const Transform& t = c.transform();
+    Vec3 s = t.lossyScale();
+    ShapePose pose;
+    pose.rotation = t.rotation();
+    pose.offset = Scale(c.center, s);
+    pose.position = t.position() + pose.rotation * pose.offset;
+    ShapeKey& k = pose.key;
+    k.type = c.shapeType();
+    switch (k.type) {
+        case Collider::ShapeType::Box: {
+            Vec3 size = static_cast<const BoxCollider&>(c).size;
+            k.half = {std::max(std::abs(size.x * s.x) * 0.5f, kMinExtent),
+                      std::max(std::abs(size.y * s.y) * 0.5f, kMinExtent),
+                      std::max(std::abs(size.z * s.z) * 0.5f, kMinExtent)};
+            break;
+        }
+        case Collider::ShapeType::Sphere: {
+            float m = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+            k.radius =
+                std::max(std::abs(static_cast<const SphereCollider&>(c).radius) * m, kMinExtent);
+            break;
+        }
+        case Collider::ShapeType::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            k.axis = std::clamp<int>(cap.direction, 0, 2);
+            float radial = k.axis == 0   ? MaxAbs(s.y, s.z)
+                           : k.axis == 1 ? MaxAbs(s.x, s.z)
+                                         : MaxAbs(s.x, s.y);
+            k.radius = std::max(std::abs(cap.radius) * radial, kMinExtent);
+            float length = std::abs(cap.height * Component(s, k.axis));
+            k.halfSegment = std::max(length * 0.5f - k.radius, 0.0f);
+            break;
+        }
+    }
+    return pose;
+}
+
+float SurfaceDistance(const ShapeKey& k, Vec3 position, Quat rotation, Vec3 point) {
+    Vec3 local = rotation.Inverse() * (point - position);
+    switch (k.type) {
+        case Collider::ShapeType::Box: {
+            Vec3 d{std::max(std::abs(local.x) - k.half.x, 0.0f),
+                   std::max(std::abs(local.y) - k.half.y, 0.0f),
+                   std::max(std::abs(local.z) - k.half.z, 0.0f)};
+            return d.Length();
+        }
+        case Collider::ShapeType::Sphere:
+            return std::max(local.Length() - k.radius, 0.0f);
+        case Collider::ShapeType::Capsule: {
+            Vec3 onAxis{};
+            float t = std::clamp(Component(local, k.axis), -k.halfSegment, k.halfSegment);
+            (k.axis == 0 ? onAxis.x : k.axis == 1 ? onAxis.y : onAxis.z) = t;
+            return std::max((local - onAxis).Length() - k.radius, 0.0f);
+        }
+    }
+    return 0;
+}
+
+World& World::Instance() {
+    static World* w = new World();  // lives as long as the process, like the scene
+    return *w;
+}
+
+World::World()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      filter_(std::make_unique<PairFilter>()) {
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get());
+    world_->setGravity(ToBt(gravity_));
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+}
+
+void World::EnsureInstalled() {
+    if (installed_) return;
+    installed_ = true;
+    Engine::AddStageHook(Stage::Physics, "physics", [](double dt) { Instance().Step(dt); });
+}
+
+void World::SetGravity(Vec3 g) {
+    gravity_ = g;
+    world_->setGravity(ToBt(g));
+    for (auto& e : entries_)
+        if (e->kind == Kind::Dynamic)
+            e->rigid()->setGravity(e->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+}
+
+std::size_t World::JointCount() const {
+    std::size_t n = 0;
+    for (auto& j : joints_)
+        if (j->constraint) ++n;
+    return n;
+}
+
+btRigidBody* World::BodyOf(const Rigidbody& rb) const {
+    return rb.primary_ ? rb.primary_->rigid() : nullptr;
+}
+
+// ---- membership ----
+
+void World::Add(Collider& c) {
+    EnsureInstalled();
+    if (c.entry_) return;
+    auto e = std::make_unique<Entry>();
+    e->collider = &c;
+    e->go = &c.gameObject();
+    e->id = nextId_++;
+    e->index = entries_.size();
+    c.entry_ = e.get();
+    entries_.push_back(std::move(e));
+    RefreshObject(c.gameObject());
+}
+
+void World::Remove(Collider& c, bool notify) {
+    Entry* e = c.entry_;
+    if (!e) return;
+    Detach(*e);
+    Rigidbody* released = nullptr;
+    if (e->body && e->body->primary_ == e) {
+        e->body->primary_ = nullptr;
+        released = e->body;
+    }
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        PairState& p = it->second;
+        if (p.a != e && p.b != e) {
+            ++it;
+            continue;
+        }
+        if (notify) {
+            Event ev = MakeEvent(Phase::Exit, p.trigger, *p.a, *p.b);
+            if (ev.keepA && ev.keepB && ev.goA && ev.goB) pendingExits_.push_back(std::move(ev));
+        }
+        it = pairs_.erase(it);
+    }
+    c.entry_ = nullptr;
+    std::size_t i = e->index;
+    GameObject* go = e->go;
+    if (i + 1 != entries_.size()) {
+        entries_[i] = std::move(entries_.back());
+        entries_[i]->index = i;
+    }
+    entries_.pop_back();
+    // Another solid collider of the object may take over the body.
+    if (notify && released && released->IsLive()) RefreshObject(*go);
+}
+
+void World::RigidbodyChanged(Rigidbody& rb) {
+    EnsureInstalled();
+    RefreshObject(rb.gameObject());
+}
+
+void World::RigidbodyGone(Rigidbody& rb) {
+    if (!rb.primary_) return;
+    rb.primary_->body = nullptr;
+    rb.primary_->dirty = true;
+    rb.primary_ = nullptr;
+}
+
+void World::AddJoint(CharacterJoint& j) {
+    EnsureInstalled();
+    for (auto& je : joints_)
+        if (je->joint == &j) return;
+    auto je = std::make_unique<JointEntry>();
+    je->joint = &j;
+    joints_.push_back(std::move(je));
+}
+
+void World::RemoveJoint(CharacterJoint& j) {
+    for (auto it = joints_.begin(); it != joints_.end(); ++it) {
+        if ((*it)->joint != &j) continue;
+        if ((*it)->constraint) world_->removeConstraint((*it)->constraint.get());
+        joints_.erase(it);
+        return;
+    }
+}
+
+// ---- building bodies ----
+
+void World::RefreshObject(GameObject& go) {
+    // Two passes: a collider giving up the body lets a later one take it, and vice versa.
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < go.Components().size(); ++i)
+            if (auto* c = dynamic_cast<Collider*>(go.Components()[i].get()); c && c->entry_)
+                Refresh(*c->entry_, nullptr);
+}
+
+void World::Refresh(Entry& e, std::vector<GameObject*>* released) {
+    const Collider& c = *e.collider;
+    Rigidbody* rb = LiveBodyOn(*e.go);
+    bool primary = rb && !c.isTrigger && (!rb->primary_ || rb->primary_ == &e);
+    Kind kind = !primary ? Kind::Static : rb->isKinematic ? Kind::Kinematic : Kind::Dynamic;
+    Rigidbody* body = primary ? rb : nullptr;
+    e.attached = c.attachedRigidbody();
+    ShapePose pose = PoseOf(c);
+
+    bool rebuild = e.dirty || !e.object || kind != e.kind || body != e.body ||
+                   c.isTrigger != e.trigger || !(pose.key == e.key) ||
+                   (kind == Kind::Dynamic && rb->mass != e.mass);
+    if (rebuild) {
+        Rebuild(e, pose, kind, body, released);
+        return;
+    }
+    if (body) ApplyBodySettings(e, *body);
+    e.offset = pose.offset;
+    bool moved = Distance(pose.position, e.position) > kTeleportDistance ||
+                 std::abs(Dot(pose.rotation, e.rotation)) < 1.0f - 1e-6f;
+    if (kind == Kind::Dynamic) {
+        // The transform was moved by hand since the last write-back: teleport the body.
+        if (!moved) return;
+        btRigidBody* r = e.rigid();
+        r->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+        r->setInterpolationWorldTransform(r->getWorldTransform());
+    } else {
+        if (!moved && kind == Kind::Static) return;
+        e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+    }
+    e.position = pose.position;
+    e.rotation = pose.rotation;
+    world_->updateSingleAabb(e.object.get());
+}
+
+void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
+                    std::vector<GameObject*>* released) {
+    btVector3 keepVelocity(0, 0, 0), keepSpin(0, 0, 0);
+    bool keepMotion = e.kind == Kind::Dynamic && kind == Kind::Dynamic && e.object;
+    if (keepMotion) {
+        keepVelocity = e.rigid()->getLinearVelocity();
+        keepSpin = e.rigid()->getAngularVelocity();
+    }
+    Detach(e);
+    if (e.body && e.body != body && e.body->primary_ == &e) {
+        e.body->primary_ = nullptr;
+        if (released) released->push_back(e.go);
+    }
+    if (!e.shape || !(pose.key == e.key)) e.shape = MakeShape(pose.key);
+    e.key = pose.key;
+    e.kind = kind;
+    e.body = body;
+    e.trigger = e.collider->isTrigger;
+    e.dirty = false;
+    e.position = pose.position;
+    e.rotation = pose.rotation;
+    e.offset = pose.offset;
+    if (body) body->primary_ = &e;
+
+    btTransform start = PoseTransform(pose.position, pose.rotation);
+    if (kind == Kind::Static) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(e.shape.get());
+        o->setWorldTransform(start);
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             (e.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        o->setUserPointer(&e);
+        o->forceActivationState(DISABLE_DEACTIVATION);
+        e.object = std::move(o);
+        world_->addCollisionObject(e.object.get(), 1, -1);
+        return;
+    }
+    float mass = kind == Kind::Dynamic ? std::max(body->mass, 1e-4f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (kind == Kind::Dynamic) e.shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, e.shape.get(), inertia);
+    info.m_startWorldTransform = start;
+    auto r = std::make_unique<btRigidBody>(info);
+    r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (kind == Kind::Kinematic)
+        r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    r->setUserPointer(&e);
+    r->forceActivationState(DISABLE_DEACTIVATION);
+    btRigidBody* raw = r.get();
+    e.object = std::move(r);
+    e.mass = body->mass;
+    world_->addRigidBody(raw, 1, -1);
+    // Force every setting below to apply to the new body.
+    e.useGravity = !body->useGravity;
+    e.freezeRotation = !body->freezeRotation;
+    e.drag = -1;
+    ApplyBodySettings(e, *body);
+    if (keepMotion) {
+        raw->setLinearVelocity(keepVelocity);
+        raw->setAngularVelocity(keepSpin);
+    }
+}
+
+void World::ApplyBodySettings(Entry& e, Rigidbody& rb) {
+    btRigidBody* r = e.rigid();
+    if (!r || e.kind != Kind::Dynamic) return;
+    if (e.useGravity != rb.useGravity) {
+        e.useGravity = rb.useGravity;
+        r->setGravity(rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+    }
+    if (e.drag != rb.drag || e.angularDrag != rb.angularDrag) {
+        e.drag = rb.drag;
+        e.angularDrag = rb.angularDrag;
+        r->setDamping(std::clamp(rb.drag, 0.0f, 1.0f), std::clamp(rb.angularDrag, 0.0f, 1.0f));
+    }
+    if (e.freezeRotation != rb.freezeRotation) {
+        e.freezeRotation = rb.freezeRotation;
+        r->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
+    }
+}
+
+void World::Detach(Entry& e) {
+    if (!e.object) return;
+    if (btRigidBody* r = e.rigid()) {
+        DropJointsOf(r);
+        world_->removeRigidBody(r);
+    } else {
+        world_->removeCollisionObject(e.object.get());
+    }
+    e.object.reset();
+}
+
+void World::DropJointsOf(const btRigidBody* body) {
+    for (auto& j : joints_) {
+        if (!j->constraint || (j->a != body && j->b != body)) continue;
+        world_->removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->a = j->b = nullptr;
+    }
+}
+
+void World::SyncJoints() {
+    for (auto& j : joints_) {
+        CharacterJoint& cj = *j->joint;
+        Rigidbody* own = LiveBodyOn(cj.gameObject());
+        btRigidBody* a = own ? BodyOf(*own) : nullptr;
+        Rigidbody* other = cj.connectedBody.Get();
+        btRigidBody* b = other && other->IsLive() ? BodyOf(*other) : nullptr;
+        bool ready = a && (cj.connectedBody.IsNull() || b) && a != b;
+        if (j->constraint && (!ready || j->a != a || j->b != b)) {
+            world_->removeConstraint(j->constraint.get());
+            j->constraint.reset();
+        }
+        if (!ready || j->constraint) continue;
+        const Transform& t = cj.transform();
+        Vec3 axis = (t.rotation() * cj.axis).Normalized();
+        if (axis.SqrLength() < 1e-12f) axis = t.right();
+        btVector3 x(1, 0, 0), w = ToBt(axis);
+        btQuaternion q =
+            x.dot(w) < -0.9999f ? btQuaternion(btVector3(0, 1, 0), SIMD_PI) : shortestArcQuat(x, w);
+        btTransform frame(q, ToBt(t.TransformPoint(cj.anchor)));
+        btTransform frameA = a->getWorldTransform().inverse() * frame;
+        // Bullet's one-body form pins to the world origin; pin to the anchor instead.
+        btRigidBody& pin = b ? *b : btTypedConstraint::getFixedBody();
+        btTransform frameB = pin.getWorldTransform().inverse() * frame;
+        auto c = std::make_unique<btConeTwistConstraint>(*a, pin, frameA, frameB);
+        constexpr float kRad = SIMD_PI / 180.0f;
+        c->setLimit(cj.swingLimit * kRad, cj.swingLimit * kRad, cj.twistLimit * kRad);
+        world_->addConstraint(c.get(), !cj.enableCollision);
+        j->constraint = std::move(c);
+        j->a = a;
+        j->b = b;
+    }
+}
+
+// ---- stepping ----
+
+void World::SyncTransforms() {
+    std::vector<GameObject*> released;
+    dynamic_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) Refresh(*entries_[i], &released);
+    for (GameObject* go : released) RefreshObject(*go);
+    for (auto& e : entries_)
+        if (e->kind == Kind::Dynamic) dynamic_.push_back(e.get());
+}
+
+void World::ApplyForces(bool first) {
+    for (Entry* e : dynamic_) {
+        Rigidbody& rb = *e->body;
+        btRigidBody* r = e->rigid();
+        r->applyCentralForce(ToBt(rb.force_));
+        r->applyTorque(ToBt(rb.torque_));
+        if (!first) continue;
+        if (rb.setVelocity_) r->setLinearVelocity(ToBt(rb.velocity_));
+        if (rb.setAngularVelocity_) r->setAngularVelocity(ToBt(rb.angularVelocity_));
+        r->applyCentralImpulse(ToBt(rb.impulse_));
+        r->applyTorqueImpulse(ToBt(rb.torqueImpulse_));
+    }
+}
+
+void World::WriteBack() {
+    // Parents first, so that a child's world pose is set after its parent has moved.
+    std::vector<std::pair<int, Entry*>> order;
+    order.reserve(dynamic_.size());
+    for (Entry* e : dynamic_) order.emplace_back(Depth(*e->go), e);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, e] : order) {
+        const btTransform& t = e->rigid()->getWorldTransform();
+        Quat q = FromBt(t.getRotation()).Normalized();
+        Vec3 p = FromBt(t.getOrigin());
+        e->go->transform().SetPositionAndRotation(p - q * e->offset, q);
+        e->position = p;
+        e->rotation = q;
+        world_->updateSingleAabb(e->object.get());
+    }
+}
+
+void World::Step(double dt) {
+    if (!(dt > 0)) return;
+    SyncTransforms();
+    SyncJoints();
+    for (Entry* e : dynamic_) e->velocity = FromBt(e->rigid()->getLinearVelocity());
+    int n = std::max(1, static_cast<int>(std::ceil(dt / kMaxSubStep - 1e-6)));
+    btScalar h = static_cast<btScalar>(dt / n);
+    for (int s = 0; s < n; ++s) {
+        ApplyForces(s == 0);
+        world_->stepSimulation(h, 0, h);
+    }
+    for (auto& e : entries_)
+        if (Rigidbody* rb = e->body) {
+            rb->force_ = rb->torque_ = rb->impulse_ = rb->torqueImpulse_ = Vec3{};
+            rb->setVelocity_ = rb->setAngularVelocity_ = false;
+        }
+    WriteBack();
+
+    std::vector<Event> events;
+    events.swap(pendingExits_);
+    CollectEvents(events);
+    for (const Event& ev : events) Deliver(ev);
+}
+
+World::Event World::MakeEvent(Phase phase, bool trigger, Entry& a, Entry& b) const {
+    Event ev{phase,
+             trigger,
+             a.collider->weak_from_this().lock(),
+             b.collider->weak_from_this().lock(),
+             a.go->weak_from_this().lock(),
+             b.go->weak_from_this().lock(),
+             a.collider,
+             b.collider,
+             {},
+             {},
+             {}};
+    if (a.kind == Kind::Dynamic) ev.velocityA = a.velocity;
+    if (b.kind == Kind::Dynamic) ev.velocityB = b.velocity;
+    return ev;
+}
+
+void World::CollectEvents(std::vector<Event>& out) {
+    ++stamp_;
+    int count = dispatcher_->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        Entry* e0 = EntryOf(m->getBody0());
+        Entry* e1 = EntryOf(m->getBody1());
+        if (!e0 || !e1) continue;
+        bool trigger = e0->trigger || e1->trigger;
+        float limit = trigger ? 0.0f : kContactSlop;
+        bool touching = false;
+        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+            touching = m->getContactPoint(k).getDistance() <= limit;
+        if (!touching) continue;
+        bool flipped = e1->id < e0->id;
+        Entry* a = flipped ? e1 : e0;
+        Entry* b = flipped ? e0 : e1;
+        auto [it, inserted] = pairs_.try_emplace({a->id, b->id});
+        PairState& p = it->second;
+        if (!inserted && p.stamp == stamp_) continue;
+        Phase phase = inserted ? Phase::Enter : Phase::Stay;
+        if (!inserted && p.trigger != trigger) {
+            out.push_back(MakeEvent(Phase::Exit, p.trigger, *a, *b));
+            phase = Phase::Enter;
+        }
+        p.a = a;
+        p.b = b;
+        p.trigger = trigger;
+        p.stamp = stamp_;
+        Event ev = MakeEvent(phase, trigger, *a, *b);
+        if (!trigger) {
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                // Bullet's normal points from body1 towards body0.
+                Vec3 n = FromBt(pt.m_normalWorldOnB);
+                ev.contacts.push_back(
+                    {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f,
+                     flipped ? -n : n, pt.getDistance()});
+            }
+        }
+        out.push_back(std::move(ev));
+    }
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->second.stamp == stamp_) {
+            ++it;
+            continue;
+        }
+        out.push_back(MakeEvent(Phase::Exit, it->second.trigger, *it->second.a, *it->second.b));
+        it = pairs_.erase(it);
+    }
+}
+
+void World::Deliver(const Event& ev) {
+    auto side = [&](GameObject& go, Collider& other, bool first) {
+        // A copy: callbacks may add or remove components.
+        std::vector<std::shared_ptr<engine::Component>> comps = go.Components();
+        Collision col;
+        if (!ev.trigger) {
+            col.collider = &other;
+            col.contacts = ev.contacts;
+            if (!first)
+                for (auto& c : col.contacts) c.normal = -c.normal;
+            col.relativeVelocity =
+                first ? ev.velocityA - ev.velocityB : ev.velocityB - ev.velocityA;
+        }
+        for (auto& c : comps) {
+            if (!c->IsLive()) continue;
+            if (ev.trigger) {
+                switch (ev.phase) {
+                    case Phase::Enter:
+                        c->OnTriggerEnter(other);
+                        break;
+                    case Phase::Stay:
+                        c->OnTriggerStay(other);
+                        break;
+                    case Phase::Exit:
+                        c->OnTriggerExit(other);
+                        break;
+                }
+            } else {
+                switch (ev.phase) {
+                    case Phase::Enter:
+                        c->OnCollisionEnter(col);
+                        break;
+                    case Phase::Stay:
+                        c->OnCollisionStay(col);
+                        break;
+                    case Phase::Exit:
+                        c->OnCollisionExit(col);
+                        break;
+                }
+            }
+        }
+    };
+    if (!ev.goA || !ev.goB || !ev.keepA || !ev.keepB) return;
+    side(*ev.goA, *ev.b, true);
+    side(*ev.goB, *ev.a, false);
+}
+
+// ---- queries ----
+
+bool World::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+                    bool triggers) {
+    Vec3 dir = direction.Normalized();
+    float length = std::min(maxDistance, Physics::kMaxRayDistance);
+    if (dir.SqrLength() == 0 || !(length > 0)) return false;
+    RayCallback cb(origin, dir, length);
+    cb.mask = mask;
+    cb.triggers = triggers;
+    broadphase_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    if (!cb.hit) return false;
+    hit.collider = cb.hit->collider;
+    hit.distance = cb.distance;
+    hit.point = origin + dir * cb.distance;
+    hit.normal = cb.normal;
+    return true;
+}
+
+std::size_t World::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                                 LayerMask mask, bool triggers) {
+    out.clear();
+    if (!(radius >= 0)) return 0;
+    SphereCallback cb;
+    cb.center = center;
+    cb.radius = radius;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.out = &out;
+    Vec3 r{radius, radius, radius};
+    broadphase_->aabbTest(ToBt(center - r), ToBt(center + r), cb);
+    return out.size();
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,179 @@
+#pragma once
+// The Bullet world behind engine::Physics. Internal to the physics service (and its benchmark,
+// which compares our queries with bare Bullet calls); no other code includes this header.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/math/Quat.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+enum class Kind { Static, Kinematic, Dynamic };
+
+// A shape in world units (scale applied); what the Bullet shape was built from.
+struct ShapeKey {
+    Collider::ShapeType type = Collider::ShapeType::Box;
+    Vec3 half;              // box half extents
+    float radius = 0;       // sphere, capsule
+    float halfSegment = 0;  // capsule: half the distance between the cap centres
+    int axis = 1;           // capsule
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// Where a collider's shape is, from its transform.
+struct ShapePose {
+    ShapeKey key;
+    Vec3 position;  // shape centre
+    Quat rotation;
+    Vec3 offset;  // scaled centre, in the object's rotated frame
+};
+ShapePose PoseOf(const Collider& c);
+float SurfaceDistance(const ShapeKey& key, Vec3 position, Quat rotation, Vec3 point);
+
+struct Entry {
+    Collider* collider = nullptr;
+    GameObject* go = nullptr;
+    std::uint64_t id = 0;
+    std::size_t index = 0;
+
+    bool trigger = false;
+    Kind kind = Kind::Static;
+    Rigidbody* body = nullptr;      // the Rigidbody this collider is the shape of
+    Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
+    bool dirty = false;             // rebuild at the next refresh
+
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless kind is Static
+    ShapeKey key;
+    Vec3 position;
+    Quat rotation;
+    Vec3 offset;
+    Vec3 velocity;  // dynamic: at the start of the last step
+
+    // Body settings as last applied.
+    float mass = 0;
+    bool useGravity = true, freezeRotation = false;
+    float drag = 0, angularDrag = 0;
+
+    btRigidBody* rigid() const {
+        return kind == Kind::Static ? nullptr : static_cast<btRigidBody*>(object.get());
+    }
+};
+
+struct JointEntry {
+    CharacterJoint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    btRigidBody* a = nullptr;
+    btRigidBody* b = nullptr;
+};
+
+class World {
+  public:
+    static World& Instance();
+
+    void Add(Collider& c);
+    // `notify`: queue exit callbacks for the collider's pairs (false from destructors).
+    void Remove(Collider& c, bool notify);
+    void RigidbodyChanged(Rigidbody& rb);
+    void RigidbodyGone(Rigidbody& rb);
+    void AddJoint(CharacterJoint& j);
+    void RemoveJoint(CharacterJoint& j);
+
+    void Step(double dt);
+    void SyncTransforms();
+
+    bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+                 bool triggers);
+    std::size_t OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                              LayerMask mask, bool triggers);
+
+    void SetGravity(Vec3 g);
+    Vec3 gravity() const { return gravity_; }
+    std::size_t ColliderCount() const { return entries_.size(); }
+    std::size_t JointCount() const;
+    btDiscreteDynamicsWorld& bullet() { return *world_; }
+    btRigidBody* BodyOf(const Rigidbody& rb) const;
+    void EnsureInstalled();
+
+  private:
+    World();
+
+    struct PairState {
+        Entry* a = nullptr;  // lower id
+        Entry* b = nullptr;
+        bool trigger = false;
+        std::uint64_t stamp = 0;
+    };
+    enum class Phase { Enter, Stay, Exit };
+    struct Event {
+        Phase phase;
+        bool trigger;
+        std::shared_ptr<Component> keepA, keepB;
+        std::shared_ptr<GameObject> goA, goB;
+        Collider* a;
+        Collider* b;
+        std::vector<ContactPoint> contacts;  // as seen from a
+        Vec3 velocityA, velocityB;
+    };
+
+    void Refresh(Entry& e, std::vector<GameObject*>* released);
+    void RefreshObject(GameObject& go);
+    void Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
+                 std::vector<GameObject*>* released);
+    void ApplyBodySettings(Entry& e, Rigidbody& rb);
+    void Detach(Entry& e);
+    void DropJointsOf(const btRigidBody* body);
+    void SyncJoints();
+    void ApplyForces(bool first);
+    void WriteBack();
+    void CollectEvents(std::vector<Event>& out);
+    Event MakeEvent(Phase phase, bool trigger, Entry& a, Entry& b) const;
+    void Deliver(const Event& ev);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<Entry*> dynamic_;
+    std::vector<std::unique_ptr<JointEntry>> joints_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> pairs_;
+    std::vector<Event> pendingExits_;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t stamp_ = 0;
+    Vec3 gravity_{0, -9.81f, 0};
+    bool installed_ = false;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,10 @@
+#include "game/level/InBuildingNeutral.h"
+
+namespace Brakvale {
+
+void InBuildingNeutral::Reflect(engine::Fields& f) {
+    f.Ref("anim", anim);
+    f.Field("avatar", avatar);
+}
+
+}  // namespace Brakvale
