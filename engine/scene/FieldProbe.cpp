@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 class Probe final : public FieldsBase {
-public:
+  public:
     explicit Probe(const std::string& n) : name_(n) {}
     std::optional<FieldState> result;
 
@@ -18,7 +18,9 @@ public:
     void Field(const char* n, Color&) override { Plain(n); }
     void Field(const char* n, std::vector<float>& v) override { PlainList(n, v.size()); }
     void Field(const char* n, std::vector<std::string>& v) override { PlainList(n, v.size()); }
-    void EnumField(const char* n, std::int32_t&, std::initializer_list<const char*>) override { Plain(n); }
+    void EnumField(const char* n, std::int32_t&, std::initializer_list<const char*>) override {
+        Plain(n);
+    }
     void ObjectRef(const char* n, Handle<GameObject>& v) override {
         if (Is(n)) result = FieldState{true, false, !v.IsNull(), 0, 0};
     }
@@ -59,7 +61,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool Is(const char* n) const { return name_ == n; }
     void Plain(const char* n) {
         if (Is(n)) result = FieldState{};

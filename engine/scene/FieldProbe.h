@@ -12,8 +12,8 @@ namespace engine {
 struct FieldState {
     bool isReference = false;  // object, component or template reference (or a list of them)
     bool isList = false;
-    bool isSet = false;        // single reference: points at something
-    std::size_t count = 0;     // list: number of entries
+    bool isSet = false;           // single reference: points at something
+    std::size_t count = 0;        // list: number of entries
     std::size_t nullEntries = 0;  // list: entries that point at nothing
 };
 

@@ -34,7 +34,8 @@ std::string ObjectPath(const engine::GameObject& g,
     std::size_t index = 0;
     for (std::size_t i = 0; i < siblings.size(); ++i)
         if (siblings[i].get() == &g) index = i;
-    return ObjectPath(parent->gameObject(), sceneRoots) + ".children[" + std::to_string(index) + "]";
+    return ObjectPath(parent->gameObject(), sceneRoots) + ".children[" + std::to_string(index) +
+           "]";
 }
 
 std::string ComponentPath(const engine::Component& c,
@@ -68,8 +69,7 @@ struct Site {
     void RequireEntries(const char* field, std::size_t atLeast, const std::string& why) const {
         auto s = engine::ProbeField(*component, field);
         if (!s || !s->isList) return;
-        if (s->count < atLeast)
-            Fail(field, why + " (found " + std::to_string(s->count) + ")");
+        if (s->count < atLeast) Fail(field, why + " (found " + std::to_string(s->count) + ")");
         if (s->nullEntries > 0) Fail(field, "every entry must name an object");
     }
 };
@@ -90,13 +90,15 @@ void ValidatePrefabs(const PrefabsSO& p, const std::string& file) {
     missing("bulletHitEffectPrefab", bool(p.bulletHitEffectPrefab));
     missing("neutralAvatarPrefab", bool(p.neutralAvatarPrefab));
     if (p.neutralModelPrefabs.size() < kNeutrals)
-        throw DataError(file, "$.neutralModelPrefabs",
-                        "at least eight townsperson bodies are needed, one per townsperson (found " +
-                            std::to_string(p.neutralModelPrefabs.size()) + ")");
+        throw DataError(
+            file, "$.neutralModelPrefabs",
+            "at least eight townsperson bodies are needed, one per townsperson (found " +
+                std::to_string(p.neutralModelPrefabs.size()) + ")");
     if (p.enemyModelPrefabs.size() < kEnemyTypes)
-        throw DataError(file, "$.enemyModelPrefabs",
-                        "four enemy bodies are needed, in the order normal, withClub, fire, boss (found " +
-                            std::to_string(p.enemyModelPrefabs.size()) + ")");
+        throw DataError(
+            file, "$.enemyModelPrefabs",
+            "four enemy bodies are needed, in the order normal, withClub, fire, boss (found " +
+                std::to_string(p.enemyModelPrefabs.size()) + ")");
 
     RootSite(p.enemyViewPrefab).RequireSet({"agent", "col", "trigger", "triggerCol"});
     Site neutral = RootSite(p.neutralPrefab);
@@ -137,13 +139,15 @@ void ValidateLevels(const LevelsSettings& levels, const PrefabsSO& prefabs,
         std::string at = "$.levelModels[" + std::to_string(i) + "]";
         if (m.prefabId < 0 || static_cast<std::size_t>(m.prefabId) >= prefabs.levelPrefabs.size())
             throw DataError(levelsFile, at + ".prefabId",
-                            "no level template " + std::to_string(m.prefabId) + " (levelPrefabs has " +
+                            "no level template " + std::to_string(m.prefabId) +
+                                " (levelPrefabs has " +
                                 std::to_string(prefabs.levelPrefabs.size()) + ")");
         for (std::size_t s = 0; s < m.steps.size(); ++s) {
             const LevelStep& step = m.steps[s];
             std::string sat = at + ".steps[" + std::to_string(s) + "]";
             if (!std::isfinite(step.delay) || step.delay < 0)
-                throw DataError(levelsFile, sat + ".delay", "must be a number of seconds, 0 or more");
+                throw DataError(levelsFile, sat + ".delay",
+                                "must be a number of seconds, 0 or more");
             if (step.enemiesCount < 0)
                 throw DataError(levelsFile, sat + ".enemiesCount", "must be 0 or more");
             if (step.enemyType == EnemyType::boss && step.enemiesCount > 0) hasBossStep = true;
@@ -165,7 +169,8 @@ void ValidateGameData(const std::vector<std::shared_ptr<engine::GameObject>>& ro
         engine::GameObject* g = stack.back();
         stack.pop_back();
         if (!gm) gm = g->GetComponent<GameManager>();
-        if (!mainCamera && g->CompareTag("MainCamera") && g->GetComponent<engine::Camera>()) mainCamera = g;
+        if (!mainCamera && g->CompareTag("MainCamera") && g->GetComponent<engine::Camera>())
+            mainCamera = g;
         for (auto& c : g->transform().Children()) stack.push_back(c.get());
     }
     if (!gm) throw DataError(sceneFile, "$.objects", "the scene has no GameManager");
@@ -174,7 +179,8 @@ void ValidateGameData(const std::vector<std::shared_ptr<engine::GameObject>>& ro
     if (!gm->_levelsSettings) site.Fail("_levelsSettings", "missing: the level list");
     site.RequireSet({"bulletsParent", "bulletHitEffectsParent"});
     if (!mainCamera)
-        throw DataError(sceneFile, "$.objects", "no main camera (an object tagged MainCamera with a Camera)");
+        throw DataError(sceneFile, "$.objects",
+                        "no main camera (an object tagged MainCamera with a Camera)");
 
     std::string prefabsFile = engine::Assets::FullPath(gm->prefabs.path());
     std::string levelsFile = engine::Assets::FullPath(gm->_levelsSettings.path());
@@ -182,9 +188,10 @@ void ValidateGameData(const std::vector<std::shared_ptr<engine::GameObject>>& ro
     bool hasBossStep = false;
     ValidateLevels(*gm->_levelsSettings, *gm->prefabs, levelsFile, hasBossStep);
     if (hasBossStep && mainCamera->GetComponents<engine::OutlineEffect>().size() < kBossOutliners)
-        throw DataError(sceneFile, ObjectPath(*mainCamera, &roots) + ".components",
-                        "a level has a boss step, so the main camera needs at least two OutlineEffect "
-                        "components (the boss pulses the second)");
+        throw DataError(
+            sceneFile, ObjectPath(*mainCamera, &roots) + ".components",
+            "a level has a boss step, so the main camera needs at least two OutlineEffect "
+            "components (the boss pulses the second)");
 }
 
 }  // namespace Brakvale

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -59,6 +60,23 @@ TEST(CommandLine, FailuresExitWithTheirStatusAndOneLine) {
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         EXPECT_EQ(CountLines(r.err), 1) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLine, BrokenDesignerDataStopsBeforePlayWithStatus3) {
+    testsupport::TempDir dir;
+    std::filesystem::copy(BRAKVALE_SOURCE_DATA_DIR, dir.File("data"),
+                          std::filesystem::copy_options::recursive);
+    auto levels = nlohmann::json::parse(dir.Read("data/levels.json"));
+    levels["levelModels"][0]["prefabId"] = 9;
+    dir.Write("data/levels.json", levels.dump());
+    for (const char* mode : {"--check-data", "--headless"}) {
+        Result r = RunBrakvale(std::string(mode) + " --data " + dir.File("data"), dir);
+        EXPECT_EQ(r.status, 3) << mode;
+        EXPECT_EQ(CountLines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find("levels.json: $.levelModels[0].prefabId: no level template 9"),
+                  std::string::npos)
+            << r.err;
     }
 }
 

@@ -1,0 +1,181 @@
+// Each rule on the designer data, broken one at a time in a copy of the shipped data.
+
+#include "game/core/DataValidation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/DataError.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class DataValidationTest : public testsupport::GameTest {
+  public:
+    void SetUp() override {
+        GameTest::SetUp();
+        fs::copy(BRAKVALE_SOURCE_DATA_DIR, copy.path() + "/data", fs::copy_options::recursive);
+        engine::Assets::SetDataDir(copy.path() + "/data");
+        engine::Assets::ClearCache();
+    }
+    void TearDown() override {
+        engine::Assets::ClearCache();
+        engine::Assets::SetDataDir(BRAKVALE_SOURCE_DATA_DIR);
+        GameTest::TearDown();
+    }
+    std::string Path(const std::string& rel) const { return copy.path() + "/data/" + rel; }
+    json Read(const std::string& rel) const { return json::parse(std::ifstream(Path(rel))); }
+    void Write(const std::string& rel, const json& j) const {
+        std::ofstream(Path(rel)) << j.dump(2);
+    }
+    void Edit(const std::string& rel, const std::function<void(json&)>& f) const {
+        json j = Read(rel);
+        f(j);
+        Write(rel, j);
+    }
+    // The first component of `type` on a template's root.
+    static json& RootComponent(json& tmpl, const std::string& type) {
+        for (auto& c : tmpl["components"])
+            if (c["type"] == type) return c;
+        throw std::runtime_error("no " + type);
+    }
+    static json& SceneObject(json& scene, const std::string& name) {
+        for (auto& o : scene["objects"])
+            if (o["name"] == name) return o;
+        throw std::runtime_error("no " + name);
+    }
+    void Validate() const {
+        auto roots = engine::Assets::LoadSceneFile("game");
+        Brakvale::ValidateGameData(roots, Path("scenes/game.json"));
+    }
+    testsupport::TempDir copy;
+};
+
+TEST_F(DataValidationTest, TheShippedDataIsValid) {
+    EXPECT_NO_THROW(Validate());
+}
+
+TEST_F(DataValidationTest, EachBrokenRuleStopsWithFileFieldAndReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const DataValidationTest&)> breakIt;
+        std::string file;  // relative to the data folder
+        std::string field;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"two levels",
+         [](auto& t) { t.Edit("levels.json", [](json& j) { j["levelModels"].erase(2); }); },
+         "levels.json", "$.levelModels", "at least three level descriptions"},
+        {"prefabId past the templates",
+         [](auto& t) {
+             t.Edit("levels.json", [](json& j) { j["levelModels"][1]["prefabId"] = 5; });
+         },
+         "levels.json", "$.levelModels[1].prefabId", "no level template 5"},
+        {"negative enemy count",
+         [](auto& t) {
+             t.Edit("levels.json",
+                    [](json& j) { j["levelModels"][0]["steps"][0]["enemiesCount"] = -1; });
+         },
+         "levels.json", "$.levelModels[0].steps[0].enemiesCount", "0 or more"},
+        {"unknown step type",
+         [](auto& t) {
+             t.Edit("levels.json",
+                    [](json& j) { j["levelModels"][0]["steps"][0]["stepType"] = "soon"; });
+         },
+         "levels.json", "$.levelModels[0].steps[0].stepType", "expected one of time, afterKill"},
+        {"seven townsperson bodies",
+         [](auto& t) {
+             t.Edit("prefabs.json", [](json& j) { j["neutralModelPrefabs"].erase(7); });
+         },
+         "prefabs.json", "$.neutralModelPrefabs", "at least eight townsperson bodies"},
+        {"three enemy bodies",
+         [](auto& t) { t.Edit("prefabs.json", [](json& j) { j["enemyModelPrefabs"].erase(3); }); },
+         "prefabs.json", "$.enemyModelPrefabs", "four enemy bodies"},
+        {"no hero template",
+         [](auto& t) { t.Edit("prefabs.json", [](json& j) { j.erase("heroPrefab"); }); },
+         "prefabs.json", "$.heroPrefab", "missing template"},
+        {"hero template of the wrong kind",
+         [](auto& t) {
+             t.Edit("prefabs.json", [](json& j) { j["heroPrefab"] = "prefabs/bullet.json"; });
+         },
+         "prefabs.json", "$.heroPrefab", "template root has no HeroView component"},
+        {"seven stands in a standing level",
+         [](auto& t) {
+             t.Edit("levels.json", [](json& j) {
+                 for (auto& m : j["levelModels"]) m["stayingNeutrals"] = true;
+             });
+             t.Edit("prefabs/level_town.json", [](json& j) {
+                 auto& d = RootComponent(j, "LevelView")["destinations"];
+                 while (d.size() > 7) d.erase(d.size() - 1);
+             });
+         },
+         "prefabs/level_town.json", "$.components[0].destinations", "at least eight stands"},
+        {"no townsperson spawn point",
+         [](auto& t) {
+             t.Edit("prefabs/level_town.json",
+                    [](json& j) { RootComponent(j, "LevelView")["spawnPoints"] = json::array(); });
+         },
+         "prefabs/level_town.json", "$.components[0].spawnPoints", "spawn point"},
+        {"no enemy spawn point",
+         [](auto& t) {
+             t.Edit("prefabs/level_town.json", [](json& j) {
+                 RootComponent(j, "LevelView")["enemiesSpawnPoints"] = json::array();
+             });
+         },
+         "prefabs/level_town.json", "$.components[0].enemiesSpawnPoints", "enemy spawn point"},
+        {"no fear marker",
+         [](auto& t) {
+             t.Edit("prefabs/neutral.json",
+                    [](json& j) { RootComponent(j, "NeutralView")["fearEmojis"] = json::array(); });
+         },
+         "prefabs/neutral.json", "$.components[0].fearEmojis", "at least one fear marker"},
+        {"boss level with one outline effect",
+         [](auto& t) {
+             t.Edit("scenes/game.json", [](json& j) {
+                 auto& comps = SceneObject(j, "Main Camera")["components"];
+                 for (std::size_t i = comps.size(); i-- > 0;)
+                     if (comps[i]["type"] == "OutlineEffect") {
+                         comps.erase(i);
+                         break;
+                     }
+             });
+         },
+         "scenes/game.json", "$.objects[2].components", "at least two OutlineEffect"},
+        {"pool parent missing",
+         [](auto& t) {
+             t.Edit("scenes/game.json", [](json& j) {
+                 RootComponent(SceneObject(j, "GameManager"), "GameManager").erase("bulletsParent");
+             });
+         },
+         "scenes/game.json", "$.objects[0].components[0].bulletsParent", "missing"},
+        {"malformed JSON",
+         [](auto& t) { std::ofstream(t.Path("levels.json")) << "{\"levelModels\": [}"; },
+         "levels.json", "", "malformed JSON"},
+    };
+    for (const Case& c : cases) {
+        // Start each case from an intact copy.
+        fs::remove_all(copy.path() + "/data");
+        fs::copy(BRAKVALE_SOURCE_DATA_DIR, copy.path() + "/data", fs::copy_options::recursive);
+        engine::Assets::ClearCache();
+        c.breakIt(*this);
+        try {
+            Validate();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.file(), Path(c.file)) << c.what;
+            EXPECT_EQ(e.field(), c.field) << c.what << ": " << e.what();
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+}  // namespace
