@@ -179,7 +179,7 @@ void Button::OnEnable() {
 void Image::Reflect(Fields& f) {
     f.Field("color", color);
     f.Field("sprite", sprite);
-    f.Enum("type", type, {"simple", "filled"});
+    f.Enum("imageType", type, {"simple", "filled"});
     f.Field("fillAmount", fillAmount);
     f.Field("raycastTarget", raycastTarget);
 }

@@ -20,7 +20,7 @@ class Image final : public ComponentOf<Image> {
 
     Color color = Color::White();
     std::string sprite;                  // sprite name; empty: a plain rectangle of `color`
-    ImageType type = ImageType::Simple;  // "simple" or "filled"
+    ImageType type = ImageType::Simple;  // data field "imageType": "simple" or "filled"
     // Filled images show this share of the sprite, left to right. Values outside 0..1 draw as
     // the nearest end (FillAmountTo stores them clamped).
     float fillAmount = 1.0f;
