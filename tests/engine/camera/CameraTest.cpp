@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/VecAsserts.h"
+
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/OutlineEffect.h"
@@ -17,11 +19,7 @@ using engine::Quat;
 using engine::Vec3;
 using engine::VirtualCamera;
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using testsupport::ExpectNear;
 
 class CameraTest : public testsupport::EngineTest {
   protected:

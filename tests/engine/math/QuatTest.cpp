@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/VecAsserts.h"
+
 #include "engine/math/Quat.h"
 
 using engine::Quat;
@@ -7,11 +9,7 @@ using engine::Vec3;
 
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using testsupport::ExpectNear;
 
 TEST(Quat, EulerConventionTurnsForwardAsTheContractSays) {
     struct Case {
