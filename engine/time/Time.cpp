@@ -6,6 +6,10 @@ struct TimeState {
     double now = 0;
     float dt = 0;
     std::uint64_t frames = 0;
+    // Runs of equal steps are counted, not summed, so fixed-step time does not drift.
+    double runStart = 0;
+    double runStep = -1;
+    std::uint64_t runLength = 0;
 };
 TimeState& State() {
     static TimeState s;
@@ -25,7 +29,13 @@ std::uint64_t Time::FrameCount() {
 
 void Time::Advance(double dt) {
     auto& s = State();
-    s.now += dt;
+    if (dt != s.runStep) {
+        s.runStart = s.now;
+        s.runStep = dt;
+        s.runLength = 0;
+    }
+    ++s.runLength;
+    s.now = s.runStart + s.runStep * static_cast<double>(s.runLength);
     s.dt = static_cast<float>(dt);
     ++s.frames;
 }
