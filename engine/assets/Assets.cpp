@@ -37,6 +37,19 @@ std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// Data files name other data files; such a path never leads out of the data folder.
+bool StaysInDataDir(const std::string& rel) {
+    fs::path p(rel);
+    if (rel.empty() || p.is_absolute()) return false;
+    fs::path n = p.lexically_normal();
+    return !n.empty() && *n.begin() != "..";
+}
+
+void RequireDataPath(const std::string& rel, const std::string& file, const std::string& field) {
+    if (!StaysInDataDir(rel))
+        throw DataError(file, field, Quote(rel) + " is not a path inside the data folder");
+}
+
 json ReadJsonFile(const std::string& rel) {
     std::string full = Assets::FullPath(rel);
     std::ifstream in(full, std::ios::binary);
@@ -248,6 +261,8 @@ class JsonReader final : public Fields {
             if (j->is_null()) return;
             if (!j->is_string()) Fail(name, "expected an asset path");
             if (pass_ == Pass::Refs) return;
+            if (!StaysInDataDir(j->get<std::string>()))
+                Fail(name, Quote(j->get<std::string>()) + " is not a path inside the data folder");
             std::string why;
             if (!slot.Load(j->get<std::string>(), why)) Fail(name, why);
         }
@@ -333,6 +348,8 @@ class JsonReader final : public Fields {
         Fail(name, "object " + Quote(path) + " has no " + slot.TypeName() + " component");
     }
     void LoadTemplateInto(const char* name, const std::string& path, TemplateSlot& slot) {
+        if (!StaysInDataDir(path))
+            Fail(name, Quote(path) + " is not a path inside the data folder");
         std::string why;
         if (!slot.Load(path, why)) Fail(name, Quote(path) + ": " + why);
     }
@@ -511,6 +528,7 @@ void Assets::InstallSceneLoader() {
 }
 
 std::shared_ptr<GameObject> LoadTemplateFile(const std::string& rel) {
+    RequireDataPath(rel, State().dataDir, "");
     auto& s = State();
     std::string key = fs::path(rel).lexically_normal().string();
     if (auto it = s.templates.find(key); it != s.templates.end()) return it->second;
@@ -536,6 +554,7 @@ std::shared_ptr<GameObject> LoadTemplateFile(const std::string& rel) {
 std::shared_ptr<void> LoadRecordFile(const std::string& rel, std::type_index type,
                                      const std::function<std::shared_ptr<void>()>& make,
                                      const std::function<void(void*, Fields&)>& reflect) {
+    RequireDataPath(rel, State().dataDir, "");
     auto& s = State();
     std::string key = fs::path(rel).lexically_normal().string();
     auto mapKey = std::make_pair(key, type);

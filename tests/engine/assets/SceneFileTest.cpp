@@ -121,6 +121,10 @@ TEST_F(SceneFileTest, BadDataNamesFileFieldAndReason) {
         {R"({"objects": [{"components": [{"type": "Probe", "settings": "missing.json"}]}]})", "",
          "cannot read file"},
         {R"({"objects": [}]})", "", "malformed JSON"},
+        {R"({"objects": [{"components": [{"type": "Probe", "spawn": "../outside.json"}]}]})",
+         "$.objects[0].components[0].spawn", "not a path inside the data folder"},
+        {R"({"objects": [{"components": [{"type": "Probe", "settings": "/etc/passwd"}]}]})",
+         "$.objects[0].components[0].settings", "not a path inside the data folder"},
     };
     for (auto& c : cases) {
         dir.Write("scenes/bad.json", c.scene);
