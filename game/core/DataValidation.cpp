@@ -6,6 +6,7 @@
 #include "engine/assets/DataError.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/OutlineEffect.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/scene/FieldProbe.h"
 #include "game/core/GameManager.h"
 
@@ -100,6 +101,11 @@ void ValidatePrefabs(const PrefabsSO& p, const std::string& file) {
             "four enemy bodies are needed, in the order normal, withClub, fire, boss (found " +
                 std::to_string(p.enemyModelPrefabs.size()) + ")");
 
+    Site hero = RootSite(p.heroPrefab);
+    hero.RequireSet(
+        {"idleCam", "fireCam", "firePos", "curWeapon", "aimCross", "aimGlass", "rendToFade"});
+    if (!p.heroPrefab.Get()->fireCam->GetComponent<engine::CameraNoise>())
+        hero.Fail("fireCam", "the fire camera needs a CameraNoise for the shot shake");
     RootSite(p.enemyViewPrefab).RequireSet({"agent", "col", "trigger", "triggerCol"});
     Site neutral = RootSite(p.neutralPrefab);
     neutral.RequireSet({"agent", "bigTrigger"});

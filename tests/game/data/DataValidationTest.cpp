@@ -132,6 +132,22 @@ TEST_F(DataValidationTest, EachBrokenRuleStopsWithFileFieldAndReason) {
              });
          },
          "prefabs/level_town.json", "$.components[0].enemiesSpawnPoints", "enemy spawn point"},
+        {"fire camera without noise",
+         [](auto& t) {
+             t.Edit("prefabs/hero.json", [](json& j) {
+                 std::function<void(json&)> strip = [&](json& o) {
+                     if (o.contains("components")) {
+                         auto& cs = o["components"];
+                         for (std::size_t i = cs.size(); i-- > 0;)
+                             if (cs[i]["type"] == "CameraNoise") cs.erase(i);
+                     }
+                     if (o.contains("children"))
+                         for (auto& c : o["children"]) strip(c);
+                 };
+                 strip(j);
+             });
+         },
+         "prefabs/hero.json", "$.components[0].fireCam", "needs a CameraNoise"},
         {"no fear marker",
          [](auto& t) {
              t.Edit("prefabs/neutral.json",
