@@ -169,3 +169,41 @@ TEST_F(TweenTest, CapacityIsSetAndGrowsWithOneWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweenTest, JoinRunsBesideTheLastAppendedAndInsertAtATime) {
+    float a = 0, b = 0, c = 0;
+    auto to = [](float& v, float end, float d) {
+        return Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, end, d)
+            .SetEase(Ease::Linear);
+    };
+    auto seq = Tweens::Sequence();
+    seq.Append(to(a, 1, 1.0f)).Join(to(b, 1, 0.5f)).Insert(0.5f, to(c, 1, 0.5f));
+    Frames(1);
+    RunFor(0.25);
+    EXPECT_NEAR(a, 0.25f, 1e-3);
+    EXPECT_NEAR(b, 0.5f, 1e-3) << "joined: starts with the appended tween";
+    EXPECT_FLOAT_EQ(c, 0) << "inserted at 0.5 s";
+    RunFor(0.5);
+    EXPECT_FLOAT_EQ(b, 1);
+    EXPECT_NEAR(c, 0.5f, 1e-3);
+    EXPECT_NEAR(seq.Duration(), 1.0f, 1e-5);
+}
+
+TEST_F(TweenTest, ASequenceLoopsItsWholeCycle) {
+    int callbacks = 0, completions = 0;
+    auto seq = Tweens::Sequence();
+    seq.Append(FloatTo(1, 0.2f)).AppendCallback([&] { ++callbacks; }).SetLoops(3).OnComplete([&] {
+        ++completions;
+    });
+    Frames(1);
+    RunFor(0.5);
+    EXPECT_EQ(callbacks, 2);
+    EXPECT_EQ(completions, 0);
+    RunFor(0.2);
+    EXPECT_EQ(callbacks, 3);
+    EXPECT_EQ(completions, 1);
+}
+
+}  // namespace
