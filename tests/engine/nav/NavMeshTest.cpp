@@ -67,6 +67,8 @@ struct StatusCase {
     Vec3 from, to;
     NavMeshPathStatus status;
 };
+// Test listings show the case by name.
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class PathStatusTest : public TownTest, public ::testing::WithParamInterface<StatusCase> {};
 
@@ -134,6 +136,7 @@ struct GroundCase {
     const char* name;
     Vec3 size, euler, scale;
 };
+void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
 
 class GroundPlacementTest : public NavTest, public ::testing::WithParamInterface<GroundCase> {};
 
