@@ -58,12 +58,25 @@ json ReadJsonFile(const std::string& rel) {
     ss << in.rdbuf();
     try {
         return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse errors, and numbers beyond double range
         std::string what = e.what();
         auto pos = what.find("] ");
         if (pos != std::string::npos) what = what.substr(pos + 2);
         throw DataError(full, "", "malformed JSON: " + what);
     }
+}
+
+// An integer within [lo, hi]; unsigned values too big for int64 must not wrap into range.
+bool IntegerIn(const json& j, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(hi)) return false;
+        out = static_cast<std::int64_t>(u);
+        return out >= lo;
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<std::int64_t>();
+    return out >= lo && out <= hi;
 }
 
 enum class Pass { Values, Refs, All };
@@ -124,8 +137,8 @@ class JsonReader final : public Fields {
     void Field(const char* name, std::int32_t& v) override {
         if (auto* j = Take(name)) {
             if (!j->is_number_integer()) Fail(name, "expected an integer");
-            auto x = j->get<std::int64_t>();
-            if (x < INT32_MIN || x > INT32_MAX) Fail(name, "integer out of range");
+            std::int64_t x = 0;
+            if (!IntegerIn(*j, INT32_MIN, INT32_MAX, x)) Fail(name, "integer out of range");
             v = static_cast<std::int32_t>(x);
         }
     }
@@ -179,12 +192,10 @@ class JsonReader final : public Fields {
                 list += (i ? ", " : "") + std::string(n);
                 ++i;
             }
-            if (j->is_number_integer()) {
-                auto x = j->get<std::int64_t>();
-                if (x >= 0 && x < static_cast<std::int64_t>(names.size())) {
-                    v = static_cast<std::int32_t>(x);
-                    return;
-                }
+            if (std::int64_t x = 0;
+                IntegerIn(*j, 0, static_cast<std::int64_t>(names.size()) - 1, x)) {
+                v = static_cast<std::int32_t>(x);
+                return;
             }
             Fail(name,
                  "expected one of " + list + " (or 0 to " + std::to_string(names.size() - 1) + ")");
@@ -404,9 +415,8 @@ std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,
             int l = Layers::NameToLayer(it->get<std::string>());
             if (l < 0) throw DataError(file, path + ".layer", "too many layers");
             go->layer = l;
-        } else if (it->is_number_integer() && it->get<int>() >= 0 &&
-                   it->get<int>() < Layers::kMax) {
-            go->layer = it->get<int>();
+        } else if (std::int64_t l = 0; IntegerIn(*it, 0, Layers::kMax - 1, l)) {
+            go->layer = static_cast<int>(l);
         } else {
             throw DataError(file, path + ".layer", "expected a layer name or 0 to 31");
         }
@@ -507,7 +517,7 @@ std::shared_ptr<GameObject> Assets::ParseTemplate(const std::string& text,
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse errors, and numbers beyond double range
         throw DataError(label, "", std::string("malformed JSON: ") + e.what());
     }
     std::vector<PendingRefs> refs;

@@ -16,7 +16,10 @@ SceneManager& SceneManager::Instance() {
 void SceneManager::Refresh(Component& c) {
     GameObject* go = c.gameObject_;
     if (!go || dynamic_cast<Transform*>(&c)) return;
-    auto objectLive = [&] { return !c.destroyed_ && go->inScene_ && go->activeInHierarchy(); };
+    // Nothing wakes on an object being destroyed (callbacks may still add to it).
+    auto objectLive = [&] {
+        return !c.destroyed_ && !go->destroyed_ && go->inScene_ && go->activeInHierarchy();
+    };
     if (objectLive() && !c.awoken_) {
         c.awoken_ = true;
         c.Awake();

@@ -112,10 +112,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         std::erase(sm.roots_, self);
     }
     parent_ = newParent;
+    bool wasInScene = go.InScene();
     bool inScene;
     if (newParent) {
         newParent->children_.push_back(self);
-        inScene = newParent->gameObject().InScene();
+        // A parent being destroyed takes its new children along, unawoken.
+        inScene = newParent->gameObject().InScene() && !newParent->gameObject().IsDestroyed();
     } else {
         inScene = go.InScene();
         if (inScene) sm.roots_.push_back(self);
@@ -127,8 +129,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
-    if (inScene != go.InScene()) go.SetInSceneRecursive(inScene);
-    if (inScene) go.RefreshRecursive();
+    if (inScene != wasInScene) go.SetInSceneRecursive(inScene);
+    // Leaving the scene disables the tree, so the scene keeps no pointer into it.
+    if (inScene || wasInScene) go.RefreshRecursive();
 }
 
 }  // namespace engine

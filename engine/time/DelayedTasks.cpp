@@ -1,5 +1,6 @@
 #include "engine/time/DelayedTasks.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/time/Time.h"
@@ -42,15 +43,20 @@ std::size_t DelayedTasks::Count() {
 
 void DelayedTasks::Tick() {
     auto& s = State();
-    std::vector<std::function<void()>> due;
-    for (auto& t : s.tasks) {
-        if (t.fn && Time::FrameCount() >= t.notBeforeFrame && Time::Now() + 1e-6 >= t.due) {
-            due.push_back(std::move(t.fn));
-            t.fn = nullptr;
-        }
+    std::vector<std::uint64_t> due;
+    for (auto& t : s.tasks)
+        if (t.fn && Time::FrameCount() >= t.notBeforeFrame && Time::Now() + 1e-6 >= t.due)
+            due.push_back(t.id);
+    // Looked up again one by one: an earlier task may cancel a later one (or add tasks).
+    for (std::uint64_t id : due) {
+        auto it = std::find_if(s.tasks.begin(), s.tasks.end(),
+                               [id](const Task& t) { return t.id == id; });
+        if (it == s.tasks.end() || !it->fn) continue;
+        std::function<void()> fn = std::move(it->fn);
+        it->fn = nullptr;
+        fn();
     }
     std::erase_if(s.tasks, [](const Task& t) { return !t.fn; });
-    for (auto& fn : due) fn();
 }
 
 void DelayedTasks::Clear() {

@@ -116,7 +116,9 @@ struct Node {
     bool hasTarget = false;
     std::weak_ptr<const void> target;
     const void* targetRaw = nullptr;
-    std::function<void()> onComplete, onUpdate;
+    std::function<void()> onComplete;
+    // Shared, so that a callback killing its own tween runs on with its captures intact.
+    std::shared_ptr<const std::function<void()>> onUpdate;
     std::uint64_t bornTick = 0;
     std::uint32_t parent = kNone;
 
@@ -128,7 +130,7 @@ struct Node {
 
     // Value tweens: begin() reads the start value and returns the distance (for speed).
     std::function<float(bool relative)> begin;
-    std::function<void(float)> apply;
+    std::shared_ptr<const std::function<void(float)>> apply;
     float durationOrSpeed = 0;
     float duration = 0;  // one cycle
 
@@ -247,7 +249,9 @@ void GotoLocal(std::uint32_t i, float p);
 
 // Applies one cycle-local position of a sequence.
 void SequenceCycle(std::uint32_t i, float local) {
-    // Items may be appended by callbacks: index loop, re-fetch the node each time.
+    // Items may be appended by callbacks: index loop, re-fetch the node each time. A callback
+    // may kill the sequence and make a new one in the same slot: check the generation.
+    const std::uint32_t gen = S().nodes[i].generation;
     for (std::size_t k = 0; k < S().nodes[i].items.size(); ++k) {
         Item it = S().nodes[i].items[k];
         if (local + kEps < it.at) continue;
@@ -255,11 +259,11 @@ void SequenceCycle(std::uint32_t i, float local) {
             if (!it.fired) {
                 S().nodes[i].items[k].fired = true;
                 if (it.callback) it.callback();
-                if (!S().nodes[i].alive) return;
+                if (!Get(i, gen)) return;
             }
         } else if (Get(it.node, it.generation)) {
             GotoLocal(it.node, local - it.at);
-            if (!S().nodes[i].alive) return;
+            if (!Get(i, gen)) return;
         }
     }
 }
@@ -278,6 +282,7 @@ void ResetSequenceCycle(std::uint32_t i) {
 void GotoLocal(std::uint32_t i, float p) {
     Node* n = &S().nodes[i];
     if (TargetGone(*n)) return;
+    const std::uint32_t gen = n->generation;
     Start(i);
     n = &S().nodes[i];
     float d = CycleDuration(i);
@@ -299,21 +304,23 @@ void GotoLocal(std::uint32_t i, float p) {
     if (n->isSequence) {
         while (n->lastCycle < cycle) {
             SequenceCycle(i, d);
-            if (!S().nodes[i].alive) return;
+            if (!Get(i, gen)) return;
             ResetSequenceCycle(i);
             S().nodes[i].lastCycle++;
             n = &S().nodes[i];
         }
         SequenceCycle(i, local);
-        if (!S().nodes[i].alive) return;
+        if (!Get(i, gen)) return;
     } else {
         float t = d <= kEps ? 1.0f : local / d;
         if (n->loopType == LoopType::Yoyo && (cycle % 2) == 1) t = 1 - t;
-        if (n->apply) n->apply(Evaluate(n->ease, t));
+        if (auto apply = n->apply) (*apply)(Evaluate(n->ease, t));
+        if (!Get(i, gen)) return;
     }
     n = &S().nodes[i];
-    if (n->onUpdate) n->onUpdate();
-    n = &S().nodes[i];
+    if (auto cb = n->onUpdate) (*cb)();
+    n = Get(i, gen);
+    if (!n) return;
     if (finished && !n->completed && n->parent != kNone) {
         // A child of a sequence completes once; the sequence frees it.
         n->completed = true;
@@ -355,7 +362,7 @@ TweenRef Make(std::function<float(bool)> begin, std::function<void(float)> apply
     std::uint32_t i = Alloc(false);
     Node& n = S().nodes[i];
     n.begin = std::move(begin);
-    n.apply = std::move(apply);
+    if (apply) n.apply = std::make_shared<const std::function<void(float)>>(std::move(apply));
     n.durationOrSpeed = duration;
     n.duration = duration;
     return TweenRef::FromRaw(i, n.generation);
@@ -426,7 +433,7 @@ TweenRef& TweenRef::OnComplete(std::function<void()> cb) {
 }
 TweenRef& TweenRef::OnUpdate(std::function<void()> cb) {
     TWEEN_NODE_OR_RETURN(*this);
-    n->onUpdate = std::move(cb);
+    n->onUpdate = cb ? std::make_shared<const std::function<void()>>(std::move(cb)) : nullptr;
     return *this;
 }
 

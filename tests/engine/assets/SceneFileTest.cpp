@@ -146,4 +146,42 @@ TEST_F(SceneFileTest, ATemplateThatContainsItselfIsAnError) {
     EXPECT_THROW(engine::Assets::LoadSceneFile("s"), engine::DataError);
 }
 
+TEST_F(SceneFileTest, NumbersOutOfRangeAreDataErrors) {
+    struct Case {
+        std::string scene;
+        std::string field;
+        std::string reason;
+    } cases[] = {
+        // The parser itself rejects a float beyond the double range.
+        {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e500}]}]})", "",
+         "malformed JSON"},
+        // Unsigned integers beyond 64-bit signed range must not wrap into range.
+        {R"({"objects": [{"layer": 4294967296}]})", "$.objects[0].layer",
+         "expected a layer name or 0 to 31"},
+        {R"({"objects": [{"components": [{"type": "Probe", "kind": 18446744073709551615}]}]})",
+         "$.objects[0].components[0].kind", "expected one of small, big"},
+    };
+    for (auto& c : cases) {
+        dir.Write("scenes/bad.json", c.scene);
+        try {
+            engine::Assets::LoadSceneFile("bad");
+            ADD_FAILURE() << "no error for " << c.scene;
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.field(), c.field) << c.scene;
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a DataError for " << c.scene << ": " << e.what();
+        }
+    }
+    // A template given as text goes through the same checks.
+    EXPECT_THROW(engine::Assets::ParseTemplate(
+                     R"({"name": "T", "transform": {"position": [1e999, 0, 0]}})", "t"),
+                 engine::DataError);
+    // Settings records: an integer field.
+    dir.Write("big.json", R"({"count": 18446744073709551615})");
+    dir.Write("scenes/rec.json",
+              R"({"objects": [{"components": [{"type": "Probe", "settings": "big.json"}]}]})");
+    EXPECT_THROW(engine::Assets::LoadSceneFile("rec"), engine::DataError);
+}
+
 }  // namespace

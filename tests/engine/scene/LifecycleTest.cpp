@@ -189,4 +189,44 @@ TEST_F(LifecycleTest, SceneLoadIsDeferredAndRebuildsTheSceneInFileOrder) {
     sm.SetLoader(nullptr);
 }
 
+TEST_F(LifecycleTest, MovingAnObjectOutOfTheSceneDisablesIt) {
+    engine::GameObject* go = nullptr;
+    Recorder* r = SpawnRecorder("m", &go);
+    Frames(1);
+    gCalls.clear();
+    auto holder = engine::GameObject::Create("holder");  // detached, like a template
+    go->transform().SetParent(&holder->transform());
+    EXPECT_FALSE(go->InScene());
+    EXPECT_FALSE(r->IsLive());
+    EXPECT_EQ(gCalls, (Calls{"m.OnDisable"}));
+    holder.reset();  // frees the moved tree; the scene must hold no pointer into it
+    Frames(1);
+    EXPECT_EQ(gCalls, (Calls{"m.OnDisable"}));
+}
+
+// Adds a component and a child to its own object while that object is being destroyed.
+class GrowsWhileDying : public engine::ComponentOf<GrowsWhileDying> {
+  public:
+    static constexpr const char* kTypeName = "GrowsWhileDying";
+
+  protected:
+    void OnDestroy() override {
+        gameObject().AddComponent<Recorder>()->id = "late";
+        auto child = engine::GameObject::Create("lateChild");
+        child->AddComponent<Recorder>()->id = "lateChild";
+        child->transform().SetParent(&transform());
+    }
+};
+
+TEST_F(LifecycleTest, WhatADyingObjectGainsInItsCallbacksNeverWakes) {
+    engine::GameObject* go = Spawn("dying");
+    go->AddComponent<GrowsWhileDying>();
+    Frames(1);
+    engine::Destroy(go);
+    Frames(1);  // destroys it; the late additions go with it
+    Frames(2);
+    EXPECT_EQ(gCalls, Calls{});
+    EXPECT_EQ(engine::SceneManager::Instance().ObjectCount(), 0u);
+}
+
 }  // namespace

@@ -167,4 +167,17 @@ TEST_F(RoutineTest, DelayedTasksRunOnceAfterTheirDelayAndSurviveSceneLoads) {
     EXPECT_NEAR(at, 0.3, 1.0 / 60.0);
 }
 
+TEST_F(RoutineTest, ADelayedTaskCancelledByAnotherDueInTheSameFrameDoesNotRun) {
+    std::vector<std::string> ran;
+    std::uint64_t second = 0;
+    engine::DelayedTasks::After(0.1, [&] {
+        ran.push_back("first");
+        engine::DelayedTasks::Cancel(second);
+    });
+    second = engine::DelayedTasks::After(0.1, [&] { ran.push_back("second"); });
+    RunFor(0.5);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(engine::DelayedTasks::Count(), 0u);
+}
+
 }  // namespace

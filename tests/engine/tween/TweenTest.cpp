@@ -207,3 +207,59 @@ TEST_F(TweenTest, ASequenceLoopsItsWholeCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Set when a callback's captures are destroyed; read without touching the captures.
+bool gCapturesGone = false;
+struct CaptureProbe {
+    CaptureProbe() = default;
+    CaptureProbe(const CaptureProbe&) = default;
+    ~CaptureProbe() { gCapturesGone = true; }
+};
+
+TEST_F(TweenTest, ACallbackThatKillsItsOwnTweenKeepsItsCapturesUntilItReturns) {
+    struct Case {
+        const char* name;
+        bool fromSetter;
+    } cases[] = {{"OnUpdate", false}, {"setter", true}};
+    for (auto& c : cases) {
+        engine::Engine::Reset();
+        auto ref = std::make_shared<engine::TweenRef>();
+        bool goneDuringCall = false;
+        int calls = 0;
+        CaptureProbe probe;
+        auto killer = [ref, probe, &goneDuringCall, &calls] {
+            ++calls;
+            gCapturesGone = false;
+            ref->Kill();
+            goneDuringCall = gCapturesGone;  // the closure must still be alive here
+        };
+        if (c.fromSetter) {
+            *ref = Tweens::To([] { return 0.0f; }, [killer](float) { killer(); }, 1.0f, 1.0f);
+        } else {
+            *ref = FloatTo(1, 1.0f).OnUpdate(killer);
+        }
+        Frames(3);
+        EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_FALSE(goneDuringCall) << c.name;
+        EXPECT_FALSE(ref->IsActive()) << c.name;
+    }
+}
+
+TEST_F(TweenTest, ASequenceKilledInItsCallbackLeavesANewSequenceAlone) {
+    int laterDone = 0;
+    auto first = std::make_shared<engine::TweenRef>(Tweens::Sequence());
+    first->Append(FloatTo(1, 0.1f)).AppendCallback([&, first] {
+        first->Kill();
+        // Reuses the slots the killed sequence just gave back.
+        Tweens::Sequence().Append(FloatTo(2, 1.0f).OnComplete([&] { ++laterDone; }));
+    });
+    Frames(1);
+    RunFor(0.12);
+    EXPECT_EQ(laterDone, 0) << "the new sequence has only just begun";
+    RunFor(1.1);
+    EXPECT_EQ(laterDone, 1);
+}
+
+}  // namespace
