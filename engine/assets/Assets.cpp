@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -146,6 +147,7 @@ class JsonReader final : public Fields {
         if (auto* j = Take(name)) {
             if (!j->is_number()) Fail(name, "expected a number");
             v = j->get<float>();
+            if (!std::isfinite(v)) Fail(name, "number out of range");
         }
     }
     void Field(const char* name, std::string& v) override {
@@ -339,6 +341,7 @@ class JsonReader final : public Fields {
         for (auto& e : j) {
             if (!e.is_number()) Fail(name, "expected numbers");
             out.push_back(e.get<float>());
+            if (!std::isfinite(out.back())) Fail(name, "number out of range");
         }
         return out;
     }
@@ -389,7 +392,10 @@ Vec3 ReadVec3(const json& t, const char* key, Vec3 fallback, const std::string& 
         throw DataError(file, path + "." + key, "expected 3 numbers");
     for (auto& e : *it)
         if (!e.is_number()) throw DataError(file, path + "." + key, "expected 3 numbers");
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    Vec3 v{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        throw DataError(file, path + "." + key, "number out of range");
+    return v;
 }
 
 std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,

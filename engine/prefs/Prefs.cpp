@@ -39,7 +39,11 @@ bool Parse(const std::string& text, std::map<std::string, std::int32_t>& out, st
         return false;
     }
     for (auto& [k, v] : j.items()) {
-        if (!v.is_number_integer() || v.get<std::int64_t>() < std::numeric_limits<int32_t>::min() ||
+        // Unsigned values past int64 would wrap when read as signed.
+        if (!v.is_number_integer() ||
+            (v.is_number_unsigned() &&
+             v.get<std::uint64_t>() > std::numeric_limits<int32_t>::max()) ||
+            v.get<std::int64_t>() < std::numeric_limits<int32_t>::min() ||
             v.get<std::int64_t>() > std::numeric_limits<int32_t>::max()) {
             why = "value of \"" + k + "\" is not a 32-bit integer";
             return false;

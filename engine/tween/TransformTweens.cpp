@@ -26,7 +26,7 @@ TweenRef MoveTo(Transform& t, Vec3 end, float d) {
                       std::function<void(Vec3)>(
                           WithTransform(w, [](Transform& x, Vec3 v) { x.SetPosition(v); })),
                       end, d)
-        .SetTarget(w);
+        .SetTarget(t);
 }
 
 TweenRef LocalMoveTo(Transform& t, Vec3 end, float d) {
@@ -38,7 +38,7 @@ TweenRef LocalMoveTo(Transform& t, Vec3 end, float d) {
                       std::function<void(Vec3)>(
                           WithTransform(w, [](Transform& x, Vec3 v) { x.SetLocalPosition(v); })),
                       end, d)
-        .SetTarget(w);
+        .SetTarget(t);
 }
 
 TweenRef RotateTo(Transform& t, Quat end, float d) {
@@ -50,7 +50,7 @@ TweenRef RotateTo(Transform& t, Quat end, float d) {
                       std::function<void(Quat)>(
                           WithTransform(w, [](Transform& x, Quat v) { x.SetRotation(v); })),
                       end, d)
-        .SetTarget(w);
+        .SetTarget(t);
 }
 
 TweenRef RotateTo(Transform& t, Vec3 euler, float d) {
@@ -66,7 +66,7 @@ TweenRef LocalRotateTo(Transform& t, Vec3 euler, float d) {
                       std::function<void(Quat)>(
                           WithTransform(w, [](Transform& x, Quat v) { x.SetLocalRotation(v); })),
                       Quat::Euler(euler), d)
-        .SetTarget(w);
+        .SetTarget(t);
 }
 
 TweenRef LookAt(Transform& t, Vec3 point, float d) {
@@ -84,7 +84,7 @@ TweenRef ScaleTo(Transform& t, Vec3 end, float d) {
                       std::function<void(Vec3)>(
                           WithTransform(w, [](Transform& x, Vec3 v) { x.SetLocalScale(v); })),
                       end, d)
-        .SetTarget(w);
+        .SetTarget(t);
 }
 
 TweenRef ScaleTo(Transform& t, float s, float d) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 
@@ -114,6 +115,7 @@ struct Node {
     bool speedBased = false;
     bool relative = false;
     bool hasTarget = false;
+    std::weak_ptr<const Component> componentTarget;
     std::weak_ptr<const void> target;
     const void* targetRaw = nullptr;
     std::function<void()> onComplete;
@@ -203,13 +205,17 @@ void Free(std::uint32_t i) {
     n.onComplete = nullptr;
     n.onUpdate = nullptr;
     n.target.reset();
+    n.componentTarget.reset();
     s.freeList.push_back(i);
     for (auto& it : items)
         if (it.node != kNone && Get(it.node, it.generation)) Free(it.node);
 }
 
 bool TargetGone(const Node& n) {
-    return n.hasTarget && n.target.expired();
+    if (!n.hasTarget) return false;
+    if (n.target.expired()) return true;
+    if (auto c = n.componentTarget.lock()) return IsDestroyedObject(*c);
+    return false;
 }
 
 float CycleDuration(std::uint32_t i);
@@ -424,6 +430,13 @@ TweenRef& TweenRef::SetTarget(std::weak_ptr<const void> target) {
     n->hasTarget = true;
     n->targetRaw = target.lock().get();
     n->target = std::move(target);
+    return *this;
+}
+
+TweenRef& TweenRef::SetTarget(const Component& target) {
+    SetTarget(std::weak_ptr<const void>(target.weak_from_this()));
+    TWEEN_NODE_OR_RETURN(*this);
+    n->componentTarget = target.weak_from_this();
     return *this;
 }
 TweenRef& TweenRef::OnComplete(std::function<void()> cb) {

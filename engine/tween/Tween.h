@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class Component;
+
 enum class Ease {
     Linear,
     InSine,
@@ -64,10 +66,14 @@ class TweenRef {
     TweenRef& SetSpeedBased(bool on = true);
     TweenRef& SetRelative(bool on = true);
     TweenRef& SetTarget(std::weak_ptr<const void> target);
+    // Bound to a scene component: the tween dies once the engine destroys it, even while some
+    // code still holds it.
+    TweenRef& SetTarget(const Component& target);
     TweenRef& OnComplete(std::function<void()> callback);
     TweenRef& OnUpdate(std::function<void()> callback);
 
-    // Sequences only.
+    // Sequences only. A speed-based tween's length is known only when it starts, so append
+    // nothing after one; put it last or give it a duration.
     TweenRef& Append(TweenRef tween);
     TweenRef& Join(TweenRef tween);
     TweenRef& Insert(float atPosition, TweenRef tween);

@@ -31,7 +31,8 @@ TEST_F(PrefsTest, ValuesPersistAndEachWriteIsComplete) {
 
 TEST_F(PrefsTest, ADamagedFileIsKeptAsideWithOneWarningAndPlayGoesOnEmpty) {
     const char* damaged[] = {"{\"LevelIndex\": 2", "[1, 2]", "{\"LevelIndex\": \"two\"}",
-                             "{\"LevelIndex\": 99999999999}"};
+                             "{\"LevelIndex\": 99999999999}",
+                             "{\"LevelIndex\": 18446744073709551615}"};
     int n = 0;
     for (const char* text : damaged) {
         dir.Write("prefs.json", text);

@@ -263,3 +263,20 @@ TEST_F(TweenTest, ASequenceKilledInItsCallbackLeavesANewSequenceAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweenTest, ATweenDiesWithItsDestroyedTargetEvenWhileCodeStillHoldsIt) {
+    auto held = engine::GameObject::Create("held");
+    engine::SceneManager::Instance().AddRoot(held);
+    int completed = 0;
+    auto t = engine::MoveTo(held->transform(), {5, 0, 0}, 1.0f).OnComplete([&] { ++completed; });
+    RunFor(0.2);
+    engine::Destroy(held.get());
+    RunFor(2);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(completed, 0);
+    EXPECT_LT(held->transform().position().x, 5.0f) << "the destroyed object was left alone";
+}
+
+}  // namespace
