@@ -43,10 +43,14 @@ std::size_t DelayedTasks::Count() {
 
 void DelayedTasks::Tick() {
     auto& s = State();
-    std::vector<std::uint64_t> due;
+    std::vector<std::pair<double, std::uint64_t>> dueAt;
     for (auto& t : s.tasks)
         if (t.fn && Time::FrameCount() >= t.notBeforeFrame && Time::Now() + 1e-6 >= t.due)
-            due.push_back(t.id);
+            dueAt.emplace_back(t.due, t.id);
+    // Earliest first; ties in the order they were asked for.
+    std::sort(dueAt.begin(), dueAt.end());
+    std::vector<std::uint64_t> due;
+    for (auto& [at, id] : dueAt) due.push_back(id);
     // Looked up again one by one: an earlier task may cancel a later one (or add tasks).
     for (std::uint64_t id : due) {
         auto it = std::find_if(s.tasks.begin(), s.tasks.end(),

@@ -181,3 +181,16 @@ TEST_F(RoutineTest, ADelayedTaskCancelledByAnotherDueInTheSameFrameDoesNotRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoutineTest, DelayedTasksDueInOneFrameRunEarliestFirst) {
+    std::vector<int> order;
+    engine::DelayedTasks::After(0.5, [&] { order.push_back(2); });
+    engine::DelayedTasks::After(0.3, [&] { order.push_back(1); });
+    engine::DelayedTasks::After(0.5, [&] { order.push_back(3); });
+    Frames(1, 1.0);  // one long frame: all three are due together
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
