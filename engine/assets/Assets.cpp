@@ -93,15 +93,7 @@ struct TreeContext {
             return t ? &t->gameObject() : nullptr;
         }
         if (root) return root->Find(path);
-        if (!roots) return nullptr;
-        std::size_t slash = path.find('/');
-        std::string first = path.substr(0, slash);
-        for (auto& r : *roots) {
-            if (r->name != first) continue;
-            if (slash == std::string::npos) return r.get();
-            if (auto* g = r->Find(path.substr(slash + 1))) return g;
-        }
-        return nullptr;
+        return roots ? FindInRoots(*roots, path) : nullptr;
     }
 };
 

@@ -40,7 +40,6 @@ class Component : public std::enable_shared_from_this<Component> {
     void SetEnabled(bool on);
     // True between OnEnable and OnDisable.
     bool IsLive() const { return live_; }
-    bool IsActiveAndEnabled() const { return live_; }
     bool IsDestroyed() const { return destroyed_; }
 
     template <class T>

@@ -56,15 +56,20 @@ GameObject* SceneManager::AddRoot(std::shared_ptr<GameObject> root) {
     return raw;
 }
 
-GameObject* SceneManager::Find(const std::string& path) const {
+GameObject* FindInRoots(const std::vector<std::shared_ptr<GameObject>>& roots,
+                        const std::string& path) {
     std::size_t slash = path.find('/');
     std::string first = path.substr(0, slash);
-    for (auto& r : roots_) {
+    for (auto& r : roots) {
         if (r->name != first) continue;
         if (slash == std::string::npos) return r.get();
         if (auto* found = r->Find(path.substr(slash + 1))) return found;
     }
     return nullptr;
+}
+
+GameObject* SceneManager::Find(const std::string& path) const {
+    return FindInRoots(roots_, path);
 }
 
 namespace {

@@ -75,6 +75,11 @@ class SceneManager {
     std::vector<std::weak_ptr<Component>> componentDestroyQueue_;
 };
 
+// The object at a slash-separated path whose first name is one of `roots` (scene files use
+// this before their objects join the scene).
+GameObject* FindInRoots(const std::vector<std::shared_ptr<GameObject>>& roots,
+                        const std::string& path);
+
 // Copies an object tree (a template or a scene object) with all components; references inside
 // the tree are re-pointed to the copy. The copy is added to the scene under `parent` (or as a
 // root), and its components wake up.

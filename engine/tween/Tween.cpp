@@ -384,7 +384,12 @@ TweenRef MakeTyped(std::function<V()> get, std::function<void(V)> set, V end, fl
     span->to = end;
     auto begin = [get, span, dist](bool relative) {
         span->from = get();
-        if (relative) span->to = span->from + span->to;
+        // Colours and rotations have no sum: relative applies to the others only.
+        if constexpr (requires(V a) { a + a; }) {
+            if (relative) span->to = span->from + span->to;
+        } else {
+            (void)relative;
+        }
         return dist(span->from, span->to);
     };
     auto apply = [set, span, lerp](float t) { set(lerp(span->from, span->to, t)); };
@@ -565,31 +570,15 @@ TweenRef Tweens::To(std::function<Vec3()> g, std::function<void(Vec3)> s, Vec3 e
 }
 
 TweenRef Tweens::To(std::function<Color()> g, std::function<void(Color)> s, Color end, float d) {
-    struct Span {
-        Color from{}, to{};
-    };
-    auto span = std::make_shared<Span>();
-    span->to = end;
-    return Make(
-        [g, span](bool) {
-            span->from = g();
-            return 1.0f;
-        },
-        [s, span](float t) { s(Lerp(span->from, span->to, t)); }, d);
+    return MakeTyped<Color>(
+        std::move(g), std::move(s), end, d, [](Color a, Color b, float t) { return Lerp(a, b, t); },
+        [](Color, Color) { return 1.0f; });
 }
 
 TweenRef Tweens::To(std::function<Quat()> g, std::function<void(Quat)> s, Quat end, float d) {
-    struct Span {
-        Quat from{}, to{};
-    };
-    auto span = std::make_shared<Span>();
-    span->to = end;
-    return Make(
-        [g, span](bool) {
-            span->from = g();
-            return Angle(span->from, span->to);
-        },
-        [s, span](float t) { s(Slerp(span->from, span->to, t)); }, d);
+    return MakeTyped<Quat>(
+        std::move(g), std::move(s), end, d, [](Quat a, Quat b, float t) { return Slerp(a, b, t); },
+        [](Quat a, Quat b) { return Angle(a, b); });
 }
 
 TweenRef Tweens::Sequence() {

@@ -129,33 +129,6 @@ TEST_F(SceneFileTest, BadDataNamesFileFieldAndReason) {
          "$.objects[0].components[0].spawn", "not a path inside the data folder"},
         {R"({"objects": [{"components": [{"type": "Probe", "settings": "/etc/passwd"}]}]})",
          "$.objects[0].components[0].settings", "not a path inside the data folder"},
-    };
-    for (auto& c : cases) {
-        dir.Write("scenes/bad.json", c.scene);
-        try {
-            engine::Assets::LoadSceneFile("bad");
-            ADD_FAILURE() << "no error for " << c.scene;
-        } catch (const engine::DataError& e) {
-            EXPECT_EQ(e.field(), c.field) << c.scene;
-            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
-            EXPECT_FALSE(e.file().empty());
-        }
-    }
-}
-
-TEST_F(SceneFileTest, ATemplateThatContainsItselfIsAnError) {
-    dir.Write("loop.json", R"({"components": [{"type": "Probe", "spawn": "loop.json"}]})");
-    dir.Write("scenes/s.json",
-              R"({"objects": [{"components": [{"type": "Probe", "spawn": "loop.json"}]}]})");
-    EXPECT_THROW(engine::Assets::LoadSceneFile("s"), engine::DataError);
-}
-
-TEST_F(SceneFileTest, NumbersOutOfRangeAreDataErrors) {
-    struct Case {
-        std::string scene;
-        std::string field;
-        std::string reason;
-    } cases[] = {
         // The parser itself rejects a float beyond the double range.
         {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e500}]}]})", "",
          "malformed JSON"},
@@ -173,10 +146,21 @@ TEST_F(SceneFileTest, NumbersOutOfRangeAreDataErrors) {
         } catch (const engine::DataError& e) {
             EXPECT_EQ(e.field(), c.field) << c.scene;
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+            EXPECT_FALSE(e.file().empty());
         } catch (const std::exception& e) {
             ADD_FAILURE() << "not a DataError for " << c.scene << ": " << e.what();
         }
     }
+}
+
+TEST_F(SceneFileTest, ATemplateThatContainsItselfIsAnError) {
+    dir.Write("loop.json", R"({"components": [{"type": "Probe", "spawn": "loop.json"}]})");
+    dir.Write("scenes/s.json",
+              R"({"objects": [{"components": [{"type": "Probe", "spawn": "loop.json"}]}]})");
+    EXPECT_THROW(engine::Assets::LoadSceneFile("s"), engine::DataError);
+}
+
+TEST_F(SceneFileTest, NumbersOutOfRangeInTemplatesAndRecordsAreDataErrors) {
     // A template given as text goes through the same checks.
     EXPECT_THROW(engine::Assets::ParseTemplate(
                      R"({"name": "T", "transform": {"position": [1e999, 0, 0]}})", "t"),
