@@ -11,6 +11,7 @@
 
 #include "app/InputScript.h"
 #include "app/RunReport.h"
+#include "app/Trace.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/DataError.h"
@@ -87,6 +88,12 @@ int Run(const Options& o) {
 
     if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile))
         return Fail(kExitData, "cannot open log file " + o.logFile);
+    // Closed (and written out) when Run returns.
+    TraceFile trace;
+    if (!o.traceFile.empty()) {
+        std::string traceError;
+        if (!trace.Open(o.traceFile, traceError)) return Fail(kExitData, traceError);
+    }
 
     std::vector<ScriptEvent> script;
     if (!o.inputFile.empty()) {
