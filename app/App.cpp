@@ -14,7 +14,6 @@
 #include "app/Trace.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
 #include "engine/capture/Capture.h"
 #include "engine/input/Input.h"
@@ -25,7 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
-#include "game/core/GameComponents.h"
+#include "game/core/GameBoot.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -110,10 +109,7 @@ int Run(const Options& o) {
         script = std::move(*events);
     }
 
-    engine::Assets::SetDataDir(dataDir);
-    engine::RegisterEngineComponents();
-    Brakvale::RegisterGameComponents();
-    engine::Assets::InstallSceneLoader();
+    engine::Engine::Boot(Brakvale::GameEngineConfig(dataDir));
     if (o.seed) engine::Random::Seed(*o.seed);
 
     // Every requirement on the designer data is checked before anything is spawned.
