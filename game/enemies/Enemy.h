@@ -24,9 +24,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/Handle.h"
+#include "engine/time/Routine.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Types.h"
 #include "game/enemies/EnemyModel.h"
@@ -83,6 +85,9 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     engine::TweenRef bossEatSeq;
     engine::TweenRef grabSeq;
     engine::Handle<Building> targetBuilding;
+    // Index of the level's enemy spawn point the enemy was placed on, set by the sequencer
+    // before StartLogic (run traces report it).
+    std::optional<int> spawnPoint;
 
   private:
     explicit Enemy(EnemyType _type);
@@ -107,10 +112,26 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
                  Vec3 hitPoint);
     void TorsHit(engine::Handle<EnemyView> curView);
     void DecreaseHealth(std::int32_t amount);
+    static engine::Routine DeactivateRagDoll(engine::Handle<EnemyRagDoll> curDoll);
+
+    // Helpers.
+    bool Arrived(float distance) const;
+    void Trigger(const char* name) const;
+    engine::TweenRef TurnToward(Vec3 target, float duration) const;
+    void StopOwnFire();
+    void ReleaseHeldNeutral();
 
     engine::Handle<EnemyView> view_;
     // The trigger relay subscribed at creation (the view may be gone by DeInit).
     engine::Handle<CollisionCatcher> trigger_;
+    // A grab has begun (the turn toward the victim runs): no second grab until it ends.
+    bool grabPending_ = false;
+    // The held townsperson has been let go by a death; a repeated death leaves it alone.
+    bool neutralReleased_ = false;
+    // The house this enemy claimed (hasAttacker) and the fire routine it started or took over.
+    engine::Handle<Building> claimedBuilding_;
+    engine::Handle<Building> burningBuilding_;
+    engine::RoutineHandle ownFire_;
 };
 
 }  // namespace Brakvale
