@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TransformTweens.h"
+#include "game/core/ActorIds.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
 #include "game/core/SpawnFactory.h"
@@ -82,6 +83,7 @@ void Enemy::Construct() {
     GameData& data = GameData::Instance();
     data.AllEnemies()->push_back(self);
     (*data.EnemyViews())[v] = self;
+    ActorIds::AddEnemy(v);
 
     auto& events = EventSystem::Instance();
     events.MainEvents().Unsubscribe.Subscribe(self, &Enemy::DeInit);

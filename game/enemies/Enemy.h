@@ -58,7 +58,8 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     const engine::Handle<EnemyView>& View() const { return view_; }
 
     // Starts moving: a fire enemy claims the nearest free house, or becomes withClub when none
-    // is left; every other type heads for a random destination.
+    // is left; every other type heads for a random destination. Reports the spawn to the play
+    // observer (id, type as built, `spawnPoint`).
     void StartLogic();
     // Removes every subscription made at creation. Destroys nothing.
     void DeInit();
@@ -85,8 +86,8 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     engine::TweenRef bossEatSeq;
     engine::TweenRef grabSeq;
     engine::Handle<Building> targetBuilding;
-    // Index of the level's enemy spawn point the enemy was placed on, set by the sequencer
-    // before StartLogic (run traces report it).
+    // Index of the level's enemy spawn point the enemy was placed on: set it before
+    // StartLogic, which reports it with the spawn.
     std::optional<int> spawnPoint;
 
   private:

@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/core/EventSystem.h"
+#include "game/core/PlayObserver.h"
 #include "game/core/GameData.h"
 #include "game/enemies/Enemy.h"
 #include "game/level/Level.h"
@@ -33,6 +34,7 @@ LevelView* CurLevelView() {
 
 void Enemy::StartLogic() {
     started = true;
+    PlayReports::EnemySpawned(view_.Get(), builtType, spawnPoint);
     if (type != EnemyType::fire) {
         SetNextDestination();
         return;

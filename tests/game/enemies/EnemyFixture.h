@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/camera/OutlineEffect.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -20,7 +19,7 @@
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Scene.h"
 #include "game/core/EventSystem.h"
-#include "game/core/GameComponents.h"
+#include "game/core/GameBoot.h"
 #include "game/core/GameData.h"
 #include "game/core/LevelsSettings.h"
 #include "game/core/PrefabsSO.h"
@@ -130,9 +129,7 @@ class EnemyTest : public testsupport::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Assets::SetDataDir(BRAKVALE_SOURCE_DATA_DIR);
-        engine::RegisterEngineComponents();
-        RegisterGameComponents();
+        engine::Engine::Boot(GameEngineConfig(BRAKVALE_SOURCE_DATA_DIR));
 
         engine::AssetRef<PrefabsSO> shipped;
         shipped.Load("prefabs.json");
@@ -167,12 +164,15 @@ class EnemyTest : public testsupport::EngineTest {
         EngineTest::TearDown();
     }
 
-    static LevelView& Level() { return *GameData::Instance().CurLevel()->View(); }
-    static Building& House() { return *Level().allBuildings.at(0); }
+    static LevelView& TheLevel() { return *GameData::Instance().CurLevel()->View(); }
+    static Building& House() { return *TheLevel().allBuildings.at(0); }
 
-    // Built, placed, agent on and started, as the level sequencer does it.
-    static std::shared_ptr<Enemy> PlaceEnemy(EnemyType type, Vec3 at, bool start = true) {
+    // Built, placed, agent on and started, as the level sequencer does it. The stick is taken
+    // away unless asked for, so that a death blows nothing by chance.
+    static std::shared_ptr<Enemy> PlaceEnemy(EnemyType type, Vec3 at, bool start = true,
+                                             bool dynamite = false) {
         auto e = Enemy::Create(type);
+        if (Dynamite* d = e->View()->model->dynamite.Get()) d->gameObject().SetActive(dynamite);
         e->View()->transform().SetPosition(at);
         e->View()->agent->SetEnabled(true);
         if (start) e->StartLogic();

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/random/Random.h"
-#include "enemies/EnemyFixture.h"
+#include "game/enemies/EnemyFixture.h"
+#include "support/TraceCollector.h"
 #include "support/VecAsserts.h"
 
 namespace enemytest {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{EnemyType::withClub, "EnemyWithClub", 3, 1.7f, 0.9f, 2.0f, {0, 1.0f, 0}},
         SetupCase{EnemyType::fire, "EnemyFire", 3, 1.7f, 0.9f, 2.0f, {0, 1.0f, 0}},
         SetupCase{EnemyType::boss, "EnemyBoss", 6, 2.1f, 3.5f, 6.0f, {0, 3.5f, 0}}),
-    [](const auto& info) { return std::string(info.param.body); });
+    [](const auto& tc) { return std::string(tc.param.body); });
 
 TEST_F(EnemyTest, AboutHalfOfThePlainEnemiesCarryALiveStick) {
     engine::Random::Seed(7);
@@ -97,24 +98,22 @@ TEST_F(EnemyTest, EveryBossStartsTheCountdownAtCreationAndPulsesTheSecondOutline
 }
 
 TEST_F(EnemyTest, AfterUnsubscribeNoEnemyHearsAnythingAliveOrDead) {
-    const auto before = [] {
+    // The registry's own once-only handler may go at the first restart: leave it out.
+    auto counts = [] {
         std::map<std::string, std::size_t> m;
         EventSystem::Instance().ForEachEvent(
             [&](const std::string& name, std::size_t n) { m[name] = n; });
+        m.erase("MainEvents.Unsubscribe");
         return m;
-    }();
+    };
+    const auto before = counts();
     auto alive = PlaceEnemy(EnemyType::normal, {0, 0, 0});
     auto dead = PlaceEnemy(EnemyType::normal, {5, 0, 0});
     ShootPart(dead, EnemyPartType::head);
     ASSERT_TRUE(dead->dead);
 
     EventSystem::Instance().MainEvents().Unsubscribe.Raise();
-    std::map<std::string, std::size_t> after;
-    EventSystem::Instance().ForEachEvent(
-        [&](const std::string& name, std::size_t n) { after[name] = n; });
-    // Only the registry's own once-only handler may have gone in addition.
-    after["MainEventBus.Unsubscribe"] = before.at("MainEventBus.Unsubscribe");
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(counts(), before);
 
     ShootTorso(alive);
     ShootPart(dead, EnemyPartType::head);
@@ -126,6 +125,27 @@ TEST_F(EnemyTest, AfterUnsubscribeNoEnemyHearsAnythingAliveOrDead) {
     auto n = PlaceNeutral({0.5f, 0, 0});
     Frames(3);
     EXPECT_TRUE(n->CanInteractWithEnemy());
+}
+
+TEST_F(EnemyTest, AStartedEnemyIsReportedWithItsIdBuiltTypeAndSpawnPoint) {
+    testsupport::TraceCollector trace;
+    House().fullFire = true;  // nothing to burn: the fire enemy turns club at its start
+    auto first = PlaceEnemy(EnemyType::normal, {0, 0, 0}, false);
+    auto second = PlaceEnemy(EnemyType::fire, {5, 0, 0}, false);
+    EXPECT_TRUE(trace.Of("spawn").empty());  // built, not yet put into play
+    second->spawnPoint = 2;
+    second->StartLogic();
+    first->StartLogic();
+
+    auto spawns = trace.Of("spawn");
+    ASSERT_EQ(spawns.size(), 2u);
+    EXPECT_EQ(spawns[0].spawn.enemy, 1);
+    EXPECT_EQ(spawns[0].spawn.enemyType, EnemyType::fire);
+    EXPECT_EQ(spawns[0].spawn.point, 2);
+    EXPECT_EQ(spawns[1].spawn.enemy, 0);
+    EXPECT_EQ(spawns[1].spawn.enemyType, EnemyType::normal);
+    EXPECT_EQ(spawns[1].spawn.point, std::nullopt);
+    EXPECT_EQ(second->type, EnemyType::withClub);
 }
 
 }  // namespace
