@@ -164,6 +164,10 @@ class EnemyTest : public testsupport::EngineTest {
         EngineTest::TearDown();
     }
 
+  public:
+    using EngineTest::Frames;
+    using EngineTest::RunFor;
+
     static LevelView& TheLevel() { return *GameData::Instance().CurLevel()->View(); }
     static Building& House() { return *TheLevel().allBuildings.at(0); }
 
@@ -221,6 +225,7 @@ class EnemyTest : public testsupport::EngineTest {
         return e->View()->model->anim->IsTriggerSet(name);
     }
 
+  protected:
     LevelsSettings levels;
     std::unique_ptr<EventTape> tape;
 };
