@@ -103,14 +103,17 @@ void Enemy::DecreaseHealth(std::int32_t amount) {
     const engine::AnimatorStateInfo before = anim->GetCurrentAnimatorStateInfo(0);
     anim->SetTrigger("BossHit");
     // The reaction resumes later; by then the boss (or the whole scene) may be gone, so it
-    // holds only weak handles and does nothing without them.
-    engine::Handle<engine::Image> bar = model->healthBarBar;
-    const float fill = static_cast<float>(health) / static_cast<float>(startHealth);
-    engine::DelayedTasks::After(kBossHitReactionWait, [anim, bar, before, fill] {
+    // holds only weak handles and does nothing without them. The bar shows the health of
+    // that moment.
+    std::weak_ptr<Enemy> weak = weak_from_this();
+    engine::DelayedTasks::After(kBossHitReactionWait, [weak, anim, before] {
+        auto self = weak.lock();
         engine::Animator* a = anim.Get();
-        if (!a) return;
+        if (!self || !a) return;
         a->Play(before.shortNameHash, 0, before.normalizedTime);
-        FillHealthBar(bar, fill);
+        if (EnemyModel* m = self->view_ ? self->view_->model.Get() : nullptr)
+            FillHealthBar(m->healthBarBar, static_cast<float>(self->health) /
+                                               static_cast<float>(self->startHealth));
     });
 }
 
