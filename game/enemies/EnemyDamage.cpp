@@ -76,8 +76,7 @@ void Enemy::PartHit(engine::Handle<EnemyView> curView, engine::Handle<EnemyPartT
     if (broken) broken->SetActive(true);
     if (part->body) {
         Vec3 away = (part->transform().position() - hitPoint).Normalized();
-        part->body->AddForce(Vec3::Up() * kPartKick + away * kPartKick,
-                             engine::ForceMode::Impulse);
+        part->body->AddForce(Vec3::Up() * kPartKick + away * kPartKick, engine::ForceMode::Impulse);
     }
     if (broken) engine::Destroy(broken, kBrokenPartLifetime);
     if (effect) engine::Destroy(effect, kPartHitEffectLifetime);
@@ -112,8 +111,8 @@ void Enemy::DecreaseHealth(std::int32_t amount) {
         if (!self || !a) return;
         a->Play(before.shortNameHash, 0, before.normalizedTime);
         if (EnemyModel* m = self->view_ ? self->view_->model.Get() : nullptr)
-            FillHealthBar(m->healthBarBar, static_cast<float>(self->health) /
-                                               static_cast<float>(self->startHealth));
+            FillHealthBar(m->healthBarBar,
+                          static_cast<float>(self->health) / static_cast<float>(self->startHealth));
     });
 }
 

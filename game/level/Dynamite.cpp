@@ -8,6 +8,8 @@ void Dynamite::Reflect(engine::Fields& f) {
     f.ObjectRef("explosionFx", explosionFx);
 }
 
-void Dynamite::Blow(Vec3 blowPoint) { Blast({*this, explosionFx, enemiesMask, exploed}, blowPoint); }
+void Dynamite::Blow(Vec3 blowPoint) {
+    Blast({*this, explosionFx, enemiesMask, exploed}, blowPoint);
+}
 
 }  // namespace Brakvale

@@ -8,6 +8,8 @@ void GasBallon::Reflect(engine::Fields& f) {
     f.ObjectRef("explosionEffect", explosionEffect);
 }
 
-void GasBallon::Blow(Vec3 hitPoint) { Blast({*this, explosionEffect, enemiesMask, exploed}, hitPoint); }
+void GasBallon::Blow(Vec3 hitPoint) {
+    Blast({*this, explosionEffect, enemiesMask, exploed}, hitPoint);
+}
 
 }  // namespace Brakvale

@@ -10,10 +10,18 @@ enum class Shot { torso, head, hand, leg };
 
 void Fire(const std::shared_ptr<Enemy>& e, Shot s) {
     switch (s) {
-        case Shot::torso: EnemyTest::ShootTorso(e); break;
-        case Shot::head: EnemyTest::ShootPart(e, EnemyPartType::head); break;
-        case Shot::hand: EnemyTest::ShootPart(e, EnemyPartType::hand); break;
-        case Shot::leg: EnemyTest::ShootPart(e, EnemyPartType::leg); break;
+        case Shot::torso:
+            EnemyTest::ShootTorso(e);
+            break;
+        case Shot::head:
+            EnemyTest::ShootPart(e, EnemyPartType::head);
+            break;
+        case Shot::hand:
+            EnemyTest::ShootPart(e, EnemyPartType::hand);
+            break;
+        case Shot::leg:
+            EnemyTest::ShootPart(e, EnemyPartType::leg);
+            break;
     }
 }
 

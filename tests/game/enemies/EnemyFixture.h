@@ -207,8 +207,8 @@ class EnemyTest : public testsupport::EngineTest {
         EnemyPartTarget* part = Part(e, type);
         ASSERT_NE(part, nullptr);
         Vec3 at = part->transform().position() + Vec3{0, 0, -0.2f};
-        EventSystem::Instance().EnemyEvents().HitEnemyPart.Raise(e->View(),
-                                                                 engine::HandleTo(part), at);
+        EventSystem::Instance().EnemyEvents().HitEnemyPart.Raise(e->View(), engine::HandleTo(part),
+                                                                 at);
     }
     static bool Registered(const std::shared_ptr<Enemy>& e) {
         const auto& all = *GameData::Instance().AllEnemies();

@@ -28,8 +28,7 @@ struct NoHouseCase {
     bool hasAttacker;
 };
 
-class FireWithoutHouseTest : public EnemyTest,
-                             public ::testing::WithParamInterface<NoHouseCase> {};
+class FireWithoutHouseTest : public EnemyTest, public ::testing::WithParamInterface<NoHouseCase> {};
 
 TEST_P(FireWithoutHouseTest, BecomesAClubEnemyAtOnceAndChasesFromTheNextFrame) {
     House().fullFire = GetParam().fullFire;
@@ -69,11 +68,11 @@ TEST_P(ChaseTest, TheNearestTownspersonIsChasedTiesKeepTheEarlier) {
     testsupport::ExpectNear(Heading(e), c.chased, 0.3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Distances, ChaseTest,
-    ::testing::Values(ChaseCase{"Tie", {10, 0, 0}, {-10, 0, 0}, {10, 0, 0}},
-                      ChaseCase{"SecondNearer", {12, 0, 0}, {0, 0, -8}, {0, 0, -8}}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Distances, ChaseTest,
+                         ::testing::Values(ChaseCase{"Tie", {10, 0, 0}, {-10, 0, 0}, {10, 0, 0}},
+                                           ChaseCase{
+                                               "SecondNearer", {12, 0, 0}, {0, 0, -8}, {0, 0, -8}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 class NobodyToChaseTest : public EnemyTest, public ::testing::WithParamInterface<EnemyType> {};
 
