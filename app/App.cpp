@@ -22,6 +22,7 @@
 #include "engine/random/Random.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
 #include "game/core/GameBoot.h"
@@ -137,6 +138,7 @@ int Run(const Options& o) {
 
     RunReport report;
     report.Attach();
+    const int errorsAtStart = engine::Log::ErrorCount();
     auto wallStart = std::chrono::steady_clock::now();
     double maxSeconds = o.maxSeconds.value_or(kHeadlessDefaultSeconds);
     int status = kExitOk;
@@ -153,11 +155,14 @@ int Run(const Options& o) {
         status = Fail(kExitData, e.what());
         report.exitReason = "data-error";
     }
+    // Routines still waiting when the run stops (a wave's delay) end with it.
+    engine::Routines::Clear();
     report.frames = engine::Time::FrameCount();
     report.gameSeconds = engine::Time::Now();
     report.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report.restarts = std::max(0, scenes.LoadCount() - 1);
+    report.errors = engine::Log::ErrorCount() - errorsAtStart;
     if (!o.reportFile.empty()) {
         std::string werr;
         if (!report.Write(o.reportFile, werr) && status == kExitOk) status = Fail(kExitData, werr);
