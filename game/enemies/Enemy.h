@@ -24,7 +24,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/Handle.h"
@@ -58,8 +57,7 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     const engine::Handle<EnemyView>& View() const { return view_; }
 
     // Starts moving: a fire enemy claims the nearest free house, or becomes withClub when none
-    // is left; every other type heads for a random destination. Reports the spawn to the play
-    // observer (id, type as built, `spawnPoint`).
+    // is left; every other type heads for a random destination.
     void StartLogic();
     // Removes every subscription made at creation. Destroys nothing.
     void DeInit();
@@ -86,9 +84,6 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     engine::TweenRef bossEatSeq;
     engine::TweenRef grabSeq;
     engine::Handle<Building> targetBuilding;
-    // Index of the level's enemy spawn point the enemy was placed on: set it before
-    // StartLogic, which reports it with the spawn.
-    std::optional<int> spawnPoint;
 
   private:
     explicit Enemy(EnemyType _type);
@@ -119,7 +114,7 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     bool Arrived(float distance) const;
     void Trigger(const char* name) const;
     engine::TweenRef TurnToward(Vec3 target, float duration) const;
-    void StopOwnFire();
+    void LeaveFire();
     void ReleaseHeldNeutral();
 
     engine::Handle<EnemyView> view_;
@@ -129,10 +124,10 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     bool grabPending_ = false;
     // The held townsperson has been let go by a death; a repeated death leaves it alone.
     bool neutralReleased_ = false;
-    // The house this enemy claimed (hasAttacker) and the fire routine it started or took over.
+    // The house this enemy claimed (hasAttacker), and its part in the fire it burns.
     engine::Handle<Building> claimedBuilding_;
     engine::Handle<Building> burningBuilding_;
-    engine::RoutineHandle ownFire_;
+    Building::FireClaim ownFire_;
 };
 
 }  // namespace Brakvale

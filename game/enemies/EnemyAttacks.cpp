@@ -143,7 +143,7 @@ void Enemy::FireBuilding(const engine::Handle<Building>& curBuilding) {
     carrying = true;
     TurnToward(b->transform().position(), kTurnToBuilding);
     Trigger("Attack");
-    // A house burns with one routine: an enemy arriving at a burning house helps it burn
+    // A house burns with one routine: an enemy arriving at a burning house joins its fire
     // without starting a second one.
     ownFire_ = b->StartFire(kFireInterval);
     burningBuilding_ = curBuilding;
@@ -159,6 +159,7 @@ void Enemy::FireBuilding(const engine::Handle<Building>& curBuilding) {
             // Burnt out only once the last window burns (another enemy's death may have
             // put out part of this fire).
             if (done && done->firedHoles >= done->WindowCount()) done->fullFire = true;
+            if (done) done->StopFire(self->ownFire_);
             self->burningBuilding_ = nullptr;
             self->ownFire_ = {};
             self->targetBuilding = nullptr;

@@ -116,24 +116,12 @@ void Enemy::DecreaseHealth(std::int32_t amount) {
     });
 }
 
-void Enemy::StopOwnFire() {
+void Enemy::LeaveFire() {
     Building* b = targetBuilding.Get();
     if (!b) return;
-    if (burningBuilding_ == targetBuilding && ownFire_) {
-        // Another enemy still burning this house carries the fire on.
-        std::shared_ptr<Enemy> heir;
-        for (const auto& e : *GameData::Instance().AllEnemies()) {
-            if (e.get() != this && !e->dead && e->burningBuilding_ == targetBuilding) {
-                heir = e;
-                break;
-            }
-        }
-        if (heir)
-            heir->ownFire_ = ownFire_;
-        else
-            b->StopFire(ownFire_);
-        ownFire_ = {};
-    }
+    // The house goes on burning while another enemy still burns it.
+    if (burningBuilding_ == targetBuilding) b->StopFire(ownFire_);
+    ownFire_ = {};
     burningBuilding_ = nullptr;
     // Only this enemy's own claim is given up.
     if (claimedBuilding_ == targetBuilding) {
@@ -181,7 +169,7 @@ void Enemy::DeathAction(bool fromBlow) {
         if (builtType == EnemyType::boss) EventSystem::Instance().UiEvents().StopBossTimer.Raise();
     }
 
-    if (type == EnemyType::fire) StopOwnFire();
+    if (type == EnemyType::fire) LeaveFire();
     if (type != EnemyType::boss) ReleaseHeldNeutral();
 
     if (view_) {

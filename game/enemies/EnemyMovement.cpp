@@ -8,7 +8,6 @@
 #include "engine/tween/TransformTweens.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
-#include "game/core/PlayObserver.h"
 #include "game/enemies/Enemy.h"
 #include "game/level/Level.h"
 #include "game/neutrals/Neutral.h"
@@ -34,7 +33,6 @@ LevelView* CurLevelView() {
 
 void Enemy::StartLogic() {
     started = true;
-    PlayReports::EnemySpawned(view_.Get(), builtType, spawnPoint);
     if (type != EnemyType::fire) {
         SetNextDestination();
         return;

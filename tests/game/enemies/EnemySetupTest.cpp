@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/random/Random.h"
+#include "game/core/ActorIds.h"
 #include "game/enemies/EnemyFixture.h"
-#include "support/TraceCollector.h"
 #include "support/VecAsserts.h"
 
 namespace enemytest {
@@ -127,25 +127,11 @@ TEST_F(EnemyTest, AfterUnsubscribeNoEnemyHearsAnythingAliveOrDead) {
     EXPECT_TRUE(n->CanInteractWithEnemy());
 }
 
-TEST_F(EnemyTest, AStartedEnemyIsReportedWithItsIdBuiltTypeAndSpawnPoint) {
-    testsupport::TraceCollector trace;
-    House().fullFire = true;  // nothing to burn: the fire enemy turns club at its start
-    auto first = PlaceEnemy(EnemyType::normal, {0, 0, 0}, false);
-    auto second = PlaceEnemy(EnemyType::fire, {5, 0, 0}, false);
-    EXPECT_TRUE(trace.Of("spawn").empty());  // built, not yet put into play
-    second->spawnPoint = 2;
-    second->StartLogic();
-    first->StartLogic();
-
-    auto spawns = trace.Of("spawn");
-    ASSERT_EQ(spawns.size(), 2u);
-    EXPECT_EQ(spawns[0].spawn.enemy, 1);
-    EXPECT_EQ(spawns[0].spawn.enemyType, EnemyType::fire);
-    EXPECT_EQ(spawns[0].spawn.point, 2);
-    EXPECT_EQ(spawns[1].spawn.enemy, 0);
-    EXPECT_EQ(spawns[1].spawn.enemyType, EnemyType::normal);
-    EXPECT_EQ(spawns[1].spawn.point, std::nullopt);
-    EXPECT_EQ(second->type, EnemyType::withClub);
+TEST_F(EnemyTest, EnemiesAreNumberedInCreationOrderWithinTheAttempt) {
+    auto first = Enemy::Create(EnemyType::normal);
+    auto second = Enemy::Create(EnemyType::boss);
+    EXPECT_EQ(ActorIds::EnemyId(first->View().Get()), 0);
+    EXPECT_EQ(ActorIds::EnemyId(second->View().Get()), 1);
 }
 
 }  // namespace
