@@ -11,9 +11,9 @@
 
 #include "app/InputScript.h"
 #include "app/RunReport.h"
+#include "app/Trace.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
 #include "engine/capture/Capture.h"
 #include "engine/input/Input.h"
@@ -24,7 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
-#include "game/core/GameComponents.h"
+#include "game/core/GameBoot.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -91,6 +91,12 @@ int Run(const Options& o) {
 
     if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile))
         return Fail(kExitData, "cannot open log file " + o.logFile);
+    // Closed (and written out) when Run returns.
+    TraceFile trace;
+    if (!o.traceFile.empty()) {
+        std::string traceError;
+        if (!trace.Open(o.traceFile, traceError)) return Fail(kExitData, traceError);
+    }
 
     std::vector<ScriptEvent> script;
     if (!o.inputFile.empty()) {
@@ -106,10 +112,7 @@ int Run(const Options& o) {
         script = std::move(*events);
     }
 
-    engine::Assets::SetDataDir(dataDir);
-    engine::RegisterEngineComponents();
-    Brakvale::RegisterGameComponents();
-    engine::Assets::InstallSceneLoader();
+    engine::Engine::Boot(Brakvale::GameEngineConfig(dataDir));
     if (o.seed) engine::Random::Seed(*o.seed);
 
     // Every requirement on the designer data is checked before anything is spawned.
