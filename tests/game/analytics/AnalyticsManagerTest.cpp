@@ -96,7 +96,7 @@ TEST_F(AnalyticsManagerTest, OneBridgeListensAfterEveryReload) {
         Tap("Canvas/NextLevelButton");
         Frames(2);
     }
-    EXPECT_EQ(HandlerCounts()["AnalyticsEvents.LevelStarted"], 2u) << "the bridge and the test";
+    EXPECT_EQ(HandlerCounts()["AnalyticsEvents.LevelStarted"], 1u);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"start Level_0", "start Level_1", "start Level_2",
                                                 "start Level_0"}));
 }

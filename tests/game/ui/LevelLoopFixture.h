@@ -1,13 +1,14 @@
 #pragma once
 // The game scene as shipped, with its waves left out (no step sequencer), so that a test
 // decides when the level is won or lost; restarts reload the same. A recorder notes the
-// outcome, screen and analytics events with their game time, and a tap helper presses and
-// releases the pointer over a button as a player would.
+// outcome, screen and analytics events of the trace with their game time, and a tap helper presses
+// and releases the pointer over a button as a player would.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "engine/ui/Widgets.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
+#include "support/CodeScenes.h"
 #include "support/GameFixture.h"
+#include "support/TraceCollector.h"
 
 namespace looptest {
 
@@ -30,64 +33,50 @@ struct Record {
     double t;
 };
 
-// Notes every outcome, screen request, restart and analytics event, in order.
+// The outcome, screen, restart and analytics events of the trace, in order, by short name:
+// "Win", "ShowLoseScreen", "RestartGame", "LevelFailed 1".
 class Recorder {
   public:
-    std::vector<Record> records;
-
-    void Attach() {
-        auto& e = EventSystem::Instance();
-        e.MainEvents().Win.Subscribe(this, &Recorder::Win);
-        e.MainEvents().Lose.Subscribe(this, &Recorder::Lose);
-        e.MainEvents().RestartGame.Subscribe(this, &Recorder::Restart);
-        e.UiEvents().ShowWinScreen.Subscribe(this, &Recorder::WinScreen);
-        e.UiEvents().ShowLoseScreen.Subscribe(this, &Recorder::LoseScreen);
-        e.AnalyticsEvents().LevelStarted.Subscribe(this, &Recorder::Started);
-        e.AnalyticsEvents().LevelComplete.Subscribe(this, &Recorder::Complete);
-        e.AnalyticsEvents().LevelFailed.Subscribe(this, &Recorder::Failed);
-        e.AnalyticsEvents().LevelRetry.Subscribe(this, &Recorder::Retry);
+    std::vector<Record> Records() const {
+        static const std::set<std::string> kWatched = {"MainEventBus.Win",
+                                                       "MainEventBus.Lose",
+                                                       "MainEventBus.RestartGame",
+                                                       "UiEventBus.ShowWinScreen",
+                                                       "UiEventBus.ShowLoseScreen",
+                                                       "AnalyticsEventBus.LevelStarted",
+                                                       "AnalyticsEventBus.LevelComplete",
+                                                       "AnalyticsEventBus.LevelFailed",
+                                                       "AnalyticsEventBus.LevelRetry"};
+        std::vector<Record> out;
+        for (const auto& r : trace_.Records()) {
+            if (r.type != "event" || !kWatched.count(r.name)) continue;
+            std::string what = r.name.substr(r.name.find('.') + 1);
+            if (auto level = r.Int("level")) what += " " + std::to_string(*level);
+            out.push_back({what, r.t});
+        }
+        return out;
     }
-    void Detach() {
-        auto& e = EventSystem::Instance();
-        e.MainEvents().Win.Unsubscribe(this, &Recorder::Win);
-        e.MainEvents().Lose.Unsubscribe(this, &Recorder::Lose);
-        e.MainEvents().RestartGame.Unsubscribe(this, &Recorder::Restart);
-        e.UiEvents().ShowWinScreen.Unsubscribe(this, &Recorder::WinScreen);
-        e.UiEvents().ShowLoseScreen.Unsubscribe(this, &Recorder::LoseScreen);
-        e.AnalyticsEvents().LevelStarted.Unsubscribe(this, &Recorder::Started);
-        e.AnalyticsEvents().LevelComplete.Unsubscribe(this, &Recorder::Complete);
-        e.AnalyticsEvents().LevelFailed.Unsubscribe(this, &Recorder::Failed);
-        e.AnalyticsEvents().LevelRetry.Unsubscribe(this, &Recorder::Retry);
-    }
-
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (auto& r : records) out.push_back(r.what);
+        for (auto& r : Records()) out.push_back(r.what);
         return out;
     }
     int Count(const std::string& what) const {
+        auto records = Records();
         return static_cast<int>(std::count_if(records.begin(), records.end(),
                                               [&](const Record& r) { return r.what == what; }));
     }
     // Game time of the n-th (0-based) record named `what`; -1 when there is none.
     double TimeOf(const std::string& what, int n = 0) const {
-        for (auto& r : records)
+        for (auto& r : Records())
             if (r.what == what && n-- == 0) return r.t;
         return -1;
     }
-    void Clear() { records.clear(); }
+    void Clear() { trace_.Clear(); }
+    const testsupport::TraceCollector& trace() const { return trace_; }
 
   private:
-    void Note(std::string what) { records.push_back({std::move(what), engine::Time::Now()}); }
-    void Win() { Note("Win"); }
-    void Lose() { Note("Lose"); }
-    void Restart() { Note("RestartGame"); }
-    void WinScreen() { Note("ShowWinScreen"); }
-    void LoseScreen() { Note("ShowLoseScreen"); }
-    void Started(std::int32_t l) { Note("LevelStarted " + std::to_string(l)); }
-    void Complete(std::int32_t l) { Note("LevelComplete " + std::to_string(l)); }
-    void Failed(std::int32_t l) { Note("LevelFailed " + std::to_string(l)); }
-    void Retry(std::int32_t l) { Note("LevelRetry " + std::to_string(l)); }
+    testsupport::TraceCollector trace_;
 };
 
 // Pointer taps queued by frame: pressed in one frame, released in the next, at one point.
@@ -126,20 +115,31 @@ class LevelLoopTest : public testsupport::GameTest {
         GameTest::SetUp();
         engine::Analytics::ClearEvents();
         engine::Analytics::SetOutputDir(user.path());
-        engine::SceneManager::Instance().SetLoader([](const std::string& name) {
+        taps = std::make_shared<TapSource>();
+        UseSceneWithoutWaves();
+    }
+    void TearDown() override {
+        DetachActors();
+        engine::Analytics::SetOutputDir("");
+        GameTest::TearDown();
+    }
+    // A blank engine again, for the next case of a table; store and analytics stay.
+    void ResetEngine() {
+        DetachActors();
+        engine::Engine::Reset();
+        UseSceneWithoutWaves();
+        recorder.Clear();
+    }
+    // What a restart does to the actors a test made: they leave every event (the buses
+    // outlive the test).
+    static void DetachActors() { EventSystem::Instance().MainEvents().Unsubscribe.Raise(); }
+    void UseSceneWithoutWaves() {
+        testsupport::UseCodeScenes([](const std::string& name) {
             auto roots = engine::Assets::LoadSceneFile(name);
             std::erase_if(roots, [](const auto& r) { return r->name == "LevelsStepController"; });
             return roots;
         });
-        taps = std::make_shared<TapSource>();
         engine::Input::SetSource(taps);
-        recorder.Attach();
-    }
-    void TearDown() override {
-        recorder.Detach();
-        engine::Analytics::SetOutputDir("");
-        engine::Assets::InstallSceneLoader();
-        GameTest::TearDown();
     }
 
     // Loads the scene and runs its start-up frame.

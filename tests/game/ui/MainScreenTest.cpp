@@ -69,8 +69,7 @@ TEST_F(MainScreenTest, DeathsAreCountedWithAPortraitEachAndTheEighthLoses) {
     };
     for (Case c : {Case{1, "1/8", 0}, Case{7, "7/8", 0}, Case{8, "8/8", 1}, Case{9, "9/8", 2}}) {
         SCOPED_TRACE(c.deaths);
-        engine::Engine::Reset();
-        recorder.Clear();
+        ResetEngine();
         Start();
         Kill(c.deaths);
         EXPECT_EQ(Screen().neutralsCountLbl->text, c.counter);

@@ -70,8 +70,7 @@ TEST_F(ResultScreensTest, ContinueReportsTheLevelWonStoresTheNextAndReloadsIt) {
     };
     for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
         SCOPED_TRACE("level " + std::to_string(c.stored));
-        engine::Engine::Reset();
-        recorder.Clear();
+        ResetEngine();
         Prefs::SetInt("LevelIndex", c.stored);
         Start();
         WinAndWaitForTheScreen();
@@ -118,8 +117,7 @@ TEST_F(ResultScreensTest, SkipAdvancesWithoutAnalytics) {
     };
     for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
         SCOPED_TRACE("level " + std::to_string(c.stored));
-        engine::Engine::Reset();
-        recorder.Clear();
+        ResetEngine();
         Prefs::SetInt("LevelIndex", c.stored);
         Start();
         Tap(kSkip);
