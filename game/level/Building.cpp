@@ -38,14 +38,20 @@ engine::Routine Building::NeutralDeathTimer() {
     }
 }
 
-engine::RoutineHandle Building::StartFire(float delay) {
-    if (IsBurning()) return {};
-    fireCoroutine = StartRoutine(Fire(delay));
-    return fireCoroutine;
+Building::FireClaim Building::StartFire(float delay) {
+    if (!IsBurning()) {
+        fireCoroutine = StartRoutine(Fire(delay));
+        // A house whose windows all burn finishes at once; it still counts as lit.
+        if (!fireCoroutine && !fullFire) return {};
+    }
+    FireClaim claim{nextClaim_++};
+    burners_.insert(claim.id);
+    return claim;
 }
 
-void Building::StopFire(engine::RoutineHandle started) {
-    if (!started || started != fireCoroutine) return;
+void Building::StopFire(FireClaim claim) {
+    if (!claim || burners_.erase(claim.id) == 0) return;
+    if (!burners_.empty()) return;
     StopRoutine(fireCoroutine);
     fireCoroutine = {};
 }
