@@ -37,16 +37,18 @@ float YawDistance(float a, float b) {
 
 class LevelCompleteActionsTest : public LevelLoopTest {
   protected:
-    // Townspeople of bodies 0..n-1, facing different ways, as start-up would leave them.
-    std::vector<std::shared_ptr<Neutral>> Townspeople(int n) {
-        std::vector<std::shared_ptr<Neutral>> out;
-        for (int i = 0; i < n; ++i) {
-            auto t = Neutral::Create(i);
-            t->View()->transform().SetPosition({static_cast<float>(i) * 3.0f, 0, 0});
-            t->View()->transform().SetEulerAngles({0, 47.0f * static_cast<float>(i), 0});
-            out.push_back(t);
-        }
-        return out;
+    // The townspeople start-up placed, all but `n` of them killed, the survivors turned
+    // different ways.
+    std::vector<std::shared_ptr<Neutral>> Survivors(std::size_t n) {
+        auto all = *Brakvale::GameData::Instance().AllNeutrals();
+        EXPECT_EQ(all.size(), 8u);
+        for (std::size_t i = n; i < all.size(); ++i) all[i]->DieAction(0.0f);
+        Frames(2);
+        all.resize(n);
+        EXPECT_EQ(*Brakvale::GameData::Instance().AllNeutrals(), all);
+        for (std::size_t i = 0; i < n; ++i)
+            all[i]->View()->transform().SetEulerAngles({0, 47.0f * static_cast<float>(i), 0});
+        return all;
     }
     // Raises Win and returns its time.
     double Win() {
@@ -57,11 +59,11 @@ class LevelCompleteActionsTest : public LevelLoopTest {
 };
 
 TEST_F(LevelCompleteActionsTest, TheWinScreenIsAskedForSixSecondsAfterWinWhateverTheSurvivors) {
-    for (int survivors : {0, 1, 8}) {
+    for (std::size_t survivors : {1, 4, 8}) {
         SCOPED_TRACE(std::to_string(survivors) + " survivors");
         ResetEngine();
         Start();
-        auto people = Townspeople(survivors);
+        auto people = Survivors(survivors);
         double win = Win();
         ASSERT_TRUE(RunUntil("ShowWinScreen", 7.0));
         EXPECT_NEAR(recorder.TimeOf("ShowWinScreen") - win, 6.0, kFrame + 1e-6);
@@ -72,7 +74,7 @@ TEST_F(LevelCompleteActionsTest, TheWinScreenIsAskedForSixSecondsAfterWinWhateve
 
 TEST_F(LevelCompleteActionsTest, SurvivorsStopTurnToYaw270AndDance) {
     Start();
-    auto people = Townspeople(8);
+    auto people = Survivors(8);
     Win();
     for (auto& t : people) {
         EXPECT_FALSE(t->View()->agent->enabled()) << "stopped at once";
@@ -87,7 +89,7 @@ TEST_F(LevelCompleteActionsTest, SurvivorsStopTurnToYaw270AndDance) {
 
 TEST_F(LevelCompleteActionsTest, ASingleHappyMarkerShowsInEachOfTheThreeCyclesAndEndsHidden) {
     Start();
-    auto people = Townspeople(2);
+    auto people = Survivors(2);
     NeutralView* view = people[0]->View();
     auto marker = view->happyEmojis[1];
     view->happyEmojis = {marker};
@@ -104,7 +106,7 @@ TEST_F(LevelCompleteActionsTest, ASingleHappyMarkerShowsInEachOfTheThreeCyclesAn
 
 TEST_F(LevelCompleteActionsTest, EachSurvivorShowsOneMarkerAtATime) {
     Start();
-    auto people = Townspeople(4);
+    auto people = Survivors(4);
     double win = Win();
     for (double at : {0.5, 2.5, 4.5}) {
         RunFor(win + at - engine::Time::Now());
@@ -122,11 +124,11 @@ TEST_F(LevelCompleteActionsTest, EachSurvivorShowsOneMarkerAtATime) {
 // A victim held by a boss stays listed after its view went with the boss.
 TEST_F(LevelCompleteActionsTest, ATownspersonWhoseViewIsGoneIsSkippedAndTheWinScreenStillComes) {
     Start();
-    auto people = Townspeople(3);
+    auto people = Survivors(3);
     engine::Destroy(&people[1]->View()->gameObject());
     Frames(1);
     ASSERT_EQ(people[1]->View(), nullptr);
-    ASSERT_EQ(Brakvale::GameData::Instance().AllNeutrals()->size(), 3u);
+    ASSERT_EQ(Brakvale::GameData::Instance().AllNeutrals()->size(), 3u) << "still listed";
     engine::LogCapture log;
     double win = Win();
     ASSERT_TRUE(RunUntil("ShowWinScreen", 7.0));
@@ -138,7 +140,7 @@ TEST_F(LevelCompleteActionsTest, ATownspersonWhoseViewIsGoneIsSkippedAndTheWinSc
 
 TEST_F(LevelCompleteActionsTest, ADeathDuringTheCelebrationLeavesNoMarkerShowing) {
     Start();
-    auto people = Townspeople(2);
+    auto people = Survivors(2);
     double win = Win();
     RunFor(win + 1.0 - engine::Time::Now());
     people[0]->DieAction(0.0f);

@@ -7,6 +7,7 @@
 
 #include "engine/random/Random.h"
 #include "engine/time/Time.h"
+#include "game/core/ActorIds.h"
 #include "game/neutrals/TownFixture.h"
 #include "support/VecAsserts.h"
 
@@ -38,6 +39,7 @@ TEST_F(NeutralMovementTest, CreationBuildsTheViewWithItsBodyAndRegistersIt) {
     EXPECT_EQ(n->state, NeutralBehaviorState::walking);
     EXPECT_FALSE(n->started());
     EXPECT_TRUE(Registered(n));
+    EXPECT_EQ(Brakvale::ActorIds::NeutralId(n.get()), 1) << "the trace names it by its id";
     EXPECT_EQ(n->View()->bigTrigger->gameObject().name, "BigTrigger");
 
     auto after = MainHandlerCounts();
@@ -174,6 +176,7 @@ TEST_F(NeutralMovementTest, ArrivalsEitherWalkOnAtOnceOrPauseTwoToFiveSeconds) {
     engine::Random::Seed(8);
     BuildTown();
     auto n = Place({0, 0, 0});
+    const int builds = engine::NavMesh::BuildCount();
     GameStarted();
     engine::Animator& anim = Anim(*n);
     int walkedOn = 0;
@@ -209,6 +212,7 @@ TEST_F(NeutralMovementTest, ArrivalsEitherWalkOnAtOnceOrPauseTwoToFiveSeconds) {
     }
     EXPECT_GE(walkedOn, 3);
     EXPECT_GE(paused, 3);
+    EXPECT_EQ(engine::NavMesh::BuildCount(), builds) << "paths come from the existing mesh";
 }
 
 TEST_F(NeutralMovementTest, APauseEndsOnlyOnceItsTimeIsExceeded) {

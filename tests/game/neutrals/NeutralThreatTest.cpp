@@ -15,7 +15,7 @@ using namespace towntest;
 using Brakvale::EventSystem;
 using Brakvale::GameData;
 
-constexpr float kStrikeDelay = 4.2f;
+constexpr float kStrikeDelay = 4.0f;
 
 // Records every NeutralKilled with what the registry and the body showed at that moment.
 struct KillLog {
@@ -151,6 +151,10 @@ TEST_P(NeutralRescueTest, AReleaseBeforeTheDelayCancelsTheDeath) {
     EXPECT_TRUE(Anim(*n).IsTriggerSet("Walk"));
     EXPECT_EQ(n->state, c.afterRelease);
     Anim(*n).ResetTrigger("Stay");
+    if (!c.stayingNeutrals) {
+        // Every destination is far from here: it walks off, at once or after one pause.
+        EXPECT_TRUE(MovesAwayWithin(*n, 8.0)) << "walks on to a new destination";
+    }
 
     RunFor(8.0);
     EXPECT_TRUE(kills->entries.empty());
@@ -162,9 +166,6 @@ TEST_P(NeutralRescueTest, AReleaseBeforeTheDelayCancelsTheDeath) {
         EXPECT_TRUE(Anim(*n).IsTriggerSet("Stay"));
         EXPECT_LE(engine::Distance(n->View()->transform().position(), stand),
                   Neutral::kArrivalDistance);
-    } else {
-        EXPECT_TRUE(Agent(*n).hasPath() || n->state == NeutralBehaviorState::stayInIdle)
-            << "walks on to a new destination";
     }
 }
 
@@ -190,9 +191,7 @@ TEST_F(NeutralThreatTest, ACarriedTownspersonDroppedOnTheWayKeepsItsPlaceAndWalk
     EXPECT_EQ(log.Count("STOP!"), 0) << "no death was pending";
     EXPECT_TRUE(Registered(n));
     EXPECT_EQ(n->state, NeutralBehaviorState::walking);
-    const Vec3 dropped = n->View()->transform().position();
-    RunFor(3.0);
-    EXPECT_GT(engine::Distance(n->View()->transform().position(), dropped), 1.0f);
+    EXPECT_TRUE(MovesAwayWithin(*n, 8.0)) << "every destination is far from the drop";
 }
 
 TEST_F(NeutralThreatTest, AReleaseAfterTheDeathChangesNothing) {

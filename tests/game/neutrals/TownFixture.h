@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
 #include "game/core/LevelsSettings.h"
@@ -96,6 +97,18 @@ class TownTest : public testsupport::EngineTest {
         go->transform().SetPosition(at);
         go->AddComponent<engine::BoxCollider>();
         return engine::SceneManager::Instance().AddRoot(go);
+    }
+
+    // Runs until the townsperson is more than a unit away from where it is now (true), or
+    // `seconds` have passed (false). A pause lasts at most 5 s.
+    static bool MovesAwayWithin(const Neutral& n, double seconds) {
+        const Vec3 from = n.View()->transform().position();
+        const double end = engine::Time::Now() + seconds;
+        while (engine::Time::Now() < end) {
+            Frames(1);
+            if (engine::Distance(n.View()->transform().position(), from) > 1.0f) return true;
+        }
+        return false;
     }
 
     static engine::Animator& Anim(const Neutral& n) { return *n.View()->model->anim; }
