@@ -22,6 +22,7 @@
 #include "engine/random/Random.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
 #include "game/core/GameBoot.h"
@@ -153,6 +154,8 @@ int Run(const Options& o) {
         status = Fail(kExitData, e.what());
         report.exitReason = "data-error";
     }
+    // Routines still waiting when the run stops (a wave's delay) end with it.
+    engine::Routines::Clear();
     report.frames = engine::Time::FrameCount();
     report.gameSeconds = engine::Time::Now();
     report.wallSeconds =

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "engine/analytics/Analytics.h"
-#include "engine/camera/Camera.h"
-#include "engine/camera/OutlineEffect.h"
 #include "engine/capture/Capture.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -69,20 +67,6 @@ void GameManager::LoadData() {
         data.SetLevelIndex(0);
         engine::Prefs::SetInt(kLevelIndexKey, 0);
     }
-}
-
-void GameManager::PopulateLevel() {
-    auto& data = GameData::Instance();
-    const auto& models = _levelsSettings->levelModels;
-    data.SetCurLevelModel(&models.at(static_cast<std::size_t>(data.LevelIndex())));
-
-    GameData::OutlinerArray outliners;
-    if (engine::Camera* cam = engine::Camera::main()) {
-        for (auto* effect : cam->gameObject().GetComponents<engine::OutlineEffect>())
-            outliners.push_back(engine::HandleTo(effect));
-    }
-    data.SetOutliners(std::move(outliners));
-    // The level, the hero, the townspeople and the pools join here as their subsystems arrive.
 }
 
 void GameManager::Update() {

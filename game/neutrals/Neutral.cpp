@@ -11,11 +11,13 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "game/core/ActorIds.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
 #include "game/core/LevelsSettings.h"
 #include "game/core/PrefabsSO.h"
 #include "game/core/SpawnFactory.h"
+#include "game/level/Level.h"
 #include "game/neutrals/NeutralModel.h"
 #include "game/neutrals/NeutralView.h"
 
@@ -62,6 +64,7 @@ void Neutral::Register() {
     auto& data = GameData::Instance();
     data.AllNeutrals()->push_back(self);
     data.NeutralViews()->emplace(viewKey_, self);
+    ActorIds::SetNeutral(this, bodyId_);
 
     auto& main = EventSystem::Instance().MainEvents();
     main.Unsubscribe.Subscribe(self, &Neutral::DeInit);
@@ -92,8 +95,14 @@ void Neutral::StartLogic() {
 }
 
 void Neutral::SetNextDestination() {
-    // Needs the level actor, which lands with the level population.
-    throw std::logic_error("townspeople cannot pick a destination before the level actor lands");
+    const auto& level = GameData::Instance().CurLevel();
+    LevelView* levelView = level ? level->View() : nullptr;
+    if (!levelView) throw std::logic_error("a townsperson walks with no level in play");
+    const auto& destinations = levelView->destinations;
+    const int k = engine::Random::Range(0, static_cast<int>(destinations.size()));
+    engine::Transform* target = destinations.at(static_cast<std::size_t>(k)).Get();
+    if (!target) throw std::logic_error("a destination of the level is gone");
+    SetDestination(target->position());
 }
 
 void Neutral::SetDestination(Vec3 position) {
