@@ -256,6 +256,7 @@ TEST_F(HeroShotTest, AShotInFlightWhenTheSceneGoesAwayDeliversNothing) {
 
 TEST_F(HeroShotTest, WithEmptyPoolsTheHeroHoldsFireAndSaysSoOnce) {
     GameData::Instance().ReinitAll();
+    ExpectErrors(1);
     Target("Enemy", 30);
     testsupport::TraceCollector trace;
     EXPECT_FALSE(HoldUntilShot(trace));
