@@ -138,6 +138,7 @@ int Run(const Options& o) {
 
     RunReport report;
     report.Attach();
+    const int errorsAtStart = engine::Log::ErrorCount();
     auto wallStart = std::chrono::steady_clock::now();
     double maxSeconds = o.maxSeconds.value_or(kHeadlessDefaultSeconds);
     int status = kExitOk;
@@ -161,6 +162,7 @@ int Run(const Options& o) {
     report.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report.restarts = std::max(0, scenes.LoadCount() - 1);
+    report.errors = engine::Log::ErrorCount() - errorsAtStart;
     if (!o.reportFile.empty()) {
         std::string werr;
         if (!report.Write(o.reportFile, werr) && status == kExitOk) status = Fail(kExitData, werr);

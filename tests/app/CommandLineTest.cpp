@@ -30,6 +30,8 @@ Result RunBrakvale(const std::string& args, const testsupport::TempDir& dir) {
     Result r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.err = dir.Read("stderr.txt");
+    // Game code that throws logs an error line and plays on; no run in these tests may do so.
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << args << "\n" << r.err;
     return r;
 }
 
@@ -99,6 +101,7 @@ TEST(CommandLine, AHeadlessRunWithARestartWritesItsReport) {
     EXPECT_NEAR(report["gameSeconds"].get<double>(), 2.0, 1e-6);
     EXPECT_GE(report["wallSeconds"].get<double>(), 0.0);
     EXPECT_EQ(report["restarts"], 1);
+    EXPECT_EQ(report["errors"], 0);
     EXPECT_EQ(report["levelStarts"], nlohmann::json::parse("[0, 0]"));
     std::string log = dir.Read("log.txt");
     EXPECT_NE(log.find("CURRENT LEVEL INDEX = 0"), std::string::npos);
