@@ -57,7 +57,7 @@ TEST_F(FirstOutcomeTest, ALevelWonIsNotLostByLaterDeaths) {
     RunFor(1.0);
     KillEveryTownsperson();
     ASSERT_TRUE(RunUntil("ShowWinScreen", 6.0));
-    EXPECT_NEAR(recorder.TimeOf("ShowWinScreen") - win, 6.0, kFrame + 1e-6);
+    ExpectSecondsAfter("ShowWinScreen", win, 6.0);
     EXPECT_EQ(recorder.Count("Lose"), 0);
     EXPECT_EQ(recorder.Count("ShowLoseScreen"), 0);
     auto* counter = engine::SceneManager::Instance().Find("Canvas/MainScreen/NeutralsCountLbl");

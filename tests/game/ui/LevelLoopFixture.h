@@ -161,6 +161,12 @@ class LevelLoopTest : public testsupport::GameTest {
         while (recorder.Count(what) < count && engine::Time::Now() < end) Frames(1);
         return recorder.Count(what) >= count;
     }
+    // `what` was first recorded `seconds` after `since`, to the frame.
+    void ExpectSecondsAfter(const std::string& what, double since, double seconds) const {
+        double at = recorder.TimeOf(what);
+        ASSERT_GE(at, 0.0) << what << " never came";
+        EXPECT_NEAR(at - since, seconds, kFrame + 1e-6) << what;
+    }
     // Presses and releases the pointer over the button at `path` (two frames).
     void Tap(const std::string& path) {
         auto* go = engine::SceneManager::Instance().Find(path);
