@@ -86,6 +86,9 @@ int Run(const Options& o) {
     if (!fs::is_directory(dataDir)) return Fail(kExitData, "data folder " + dataDir + " not found");
     if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (std::string(kGameScene) + ".json")))
         return Fail(kExitData, "data folder " + dataDir + " has no scenes/" + kGameScene + ".json");
+    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (o.scene + ".json")))
+        return Fail(kExitUsage,
+                    "--scene: data folder " + dataDir + " has no scenes/" + o.scene + ".json");
 
     if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile))
         return Fail(kExitData, "cannot open log file " + o.logFile);
@@ -144,7 +147,7 @@ int Run(const Options& o) {
     int status = kExitOk;
     auto& scenes = engine::SceneManager::Instance();
     try {
-        scenes.LoadSceneNow(kGameScene);
+        scenes.LoadSceneNow(o.scene);
         // Stop at the first frame that reaches the limit.
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
             engine::Engine::Frame(o.dt);

@@ -56,6 +56,8 @@ TEST(CommandLine, FailuresExitWithTheirStatusAndOneLine) {
         {"--headless --input " + dir.File("missing.txt"), 3, "missing.txt"},
         {"--headless --input " + dir.File("bad-input.txt"), 2, "bad-input.txt:2"},
         {"--headless --log " + dir.File("bad-input.txt/log.txt"), 3, "bad-input.txt/log.txt"},
+        {"--headless --scene ../scenes/game", 2, "--scene"},
+        {"--headless --scene nosuch", 2, "scenes/nosuch.json"},
     };
     for (auto& c : cases) {
         Result r = RunBrakvale(c.args, dir);
@@ -80,6 +82,16 @@ TEST(CommandLine, BrokenDesignerDataStopsBeforePlayWithStatus3) {
                   std::string::npos)
             << r.err;
     }
+}
+
+TEST(CommandLine, ThePhotoSceneRunsWithoutPlay) {
+    testsupport::TempDir dir;
+    Result r = RunBrakvale("--headless --scene photo --max-seconds 1 --user-dir " + dir.path() +
+                               " --log " + dir.File("log.txt"),
+                           dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("log.txt").find("CURRENT LEVEL INDEX"), std::string::npos);
+    EXPECT_FALSE(dir.Exists("analytics.jsonl"));
 }
 
 TEST(CommandLine, HelpAndDataCheckSucceed) {
