@@ -16,6 +16,7 @@ std::string RunReport::ToJson() const {
     nlohmann::json j{{"frames", frames},           {"gameSeconds", gameSeconds},
                      {"wallSeconds", wallSeconds}, {"levelStarts", levelStarts_},
                      {"restarts", restarts},       {"exitReason", exitReason}};
+    j["attempts"] = nlohmann::json::parse(attempts, nullptr, false);
     return j.dump(2) + "\n";
 }
 

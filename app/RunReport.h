@@ -19,6 +19,8 @@ class RunReport {
     double wallSeconds = 0;
     int restarts = 0;
     std::string exitReason;
+    // The level attempts as a JSON array (app/AttemptLog.h).
+    std::string attempts = "[]";
 
     const std::vector<std::int32_t>& levelStarts() const { return levelStarts_; }
     std::string ToJson() const;
