@@ -89,6 +89,9 @@ int Run(const Options& o) {
     if (!fs::is_directory(dataDir)) return Fail(kExitData, "data folder " + dataDir + " not found");
     if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (std::string(kGameScene) + ".json")))
         return Fail(kExitData, "data folder " + dataDir + " has no scenes/" + kGameScene + ".json");
+    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (o.scene + ".json")))
+        return Fail(kExitUsage,
+                    "--scene: data folder " + dataDir + " has no scenes/" + o.scene + ".json");
 
     if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile))
         return Fail(kExitData, "cannot open log file " + o.logFile);
@@ -149,12 +152,13 @@ int Run(const Options& o) {
 
     RunReport report;
     report.Attach();
+    const int errorsAtStart = engine::Log::ErrorCount();
     auto wallStart = std::chrono::steady_clock::now();
     double maxSeconds = o.maxSeconds.value_or(kHeadlessDefaultSeconds);
     int status = kExitOk;
     auto& scenes = engine::SceneManager::Instance();
     try {
-        scenes.LoadSceneNow(kGameScene);
+        scenes.LoadSceneNow(o.scene);
         // Stop at the first frame that reaches the limit.
         report.exitReason = "max-seconds";
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
@@ -178,6 +182,7 @@ int Run(const Options& o) {
     report.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report.restarts = std::max(0, scenes.LoadCount() - 1);
+    report.errors = engine::Log::ErrorCount() - errorsAtStart;
     if (!o.reportFile.empty()) {
         std::string werr;
         if (!report.Write(o.reportFile, werr) && status == kExitOk) status = Fail(kExitData, werr);

@@ -48,6 +48,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             ->check(CLI::PositiveNumber);
     std::string screen;
     cli.add_option("--screen", screen, "Screen size WxH in pixels (default 1280x720)");
+    cli.add_option("--scene", o.scene,
+                   "Scene to play: game (default) or photo (a stage for screenshots, key D)");
 
     std::vector<std::string> rev(args.rbegin(), args.rend());
     ParseResult r;
@@ -86,6 +88,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!std::isfinite(o.dt) || o.dt > 1.0) {
         r.output = "brakvale: --dt: expected a frame time in (0, 1] seconds";
+        r.exitCode = 2;
+        return r;
+    }
+    // The name becomes part of a file path: no separators, dots or other surprises.
+    if (o.scene.empty() || o.scene.size() > 64 ||
+        o.scene.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
+            std::string::npos) {
+        r.output =
+            "brakvale: --scene: expected a scene name of letters, digits, '_' or '-', got \"" +
+            o.scene + "\"";
         r.exitCode = 2;
         return r;
     }

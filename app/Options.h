@@ -27,6 +27,8 @@ struct Options {
     // End the run once this many level attempts have their result (see app/AttemptLog.h).
     std::optional<int> stopAfterLevels;
     int screenWidth = 1280, screenHeight = 720;
+    // Scene to play, a file name under data/scenes without ".json": letters, digits, '_', '-'.
+    std::string scene = "game";
 };
 
 struct ParseResult {

@@ -347,6 +347,7 @@ TEST_F(NeutralFearTest, WithoutMarkersTheDisplayEndsAndWaitsForAnEnemyToLeave) {
     EXPECT_TRUE(n->nearEnemy());
     EXPECT_EQ(engine::Routines::Count(), idle);
     EXPECT_EQ(log.Lines().size(), 1u) << "one error line";
+    ExpectErrors(1);
     MoveTo(b, {-2, 0, 0});
     EXPECT_EQ(log.Lines().size(), 1u) << "no new display while the flag stays set";
     MoveTo(a, kOutside);
