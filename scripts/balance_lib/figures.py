@@ -50,7 +50,7 @@ def win_rates(levels, sides):
     ax.set_ylim(0, 105)
     ax.set_ylabel("win rate, %")
     if len(sides) > 1:
-        ax.legend(loc="lower right", fontsize=8)
+        ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.12), ncol=len(sides), fontsize=8)
     return _png(fig)
 
 
@@ -108,7 +108,8 @@ def lost_at_wave(sides):
 def death_heat_map(plan, sides, cell=2.5):
     """Where townspeople were seized, over the level's ground plan; `sides`: (label, summary)."""
     x0, x1, z0, z1 = plan.bounds()
-    fig, axes = plt.subplots(1, len(sides), figsize=(4.6 * len(sides), 4.4), squeeze=False)
+    fig, axes = plt.subplots(1, len(sides), figsize=(4.6 * len(sides) + 0.8, 4.4), squeeze=False,
+                             layout="constrained")
     nx = max(1, int((x1 - x0) / cell))
     nz = max(1, int((z1 - z0) / cell))
     import numpy as np
@@ -142,7 +143,8 @@ def death_heat_map(plan, sides, cell=2.5):
         ax.set_ylim(z0, z1)
         ax.set_aspect("equal")
         ax.set_xlabel("x")
-        ax.set_ylabel("z")
+        if ax is axes[0][0]:
+            ax.set_ylabel("z")
         ax.set_title(f"{label}: {len(s['deathPoints'])} deaths", fontsize=9)
         ax.legend(fontsize=7, loc="upper left")
     fig.colorbar(im, ax=list(axes[0]), shrink=0.8, label="deaths per cell")
