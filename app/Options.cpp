@@ -1,8 +1,9 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <sstream>
+
+#include "app/OptionValues.h"
 
 namespace app {
 
@@ -19,15 +20,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option(
         "--user-dir", o.userDir,
         "Folder for the store, analytics and screenshots (default: $XDG_DATA_HOME/brakvale)");
-    std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
-    cli.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs (default 1/60)")
-        ->check(CLI::PositiveNumber);
-    double maxSeconds = 0;
-    auto* maxOpt =
-        cli.add_option("--max-seconds", maxSeconds,
-                       "Stop after this many seconds of game time (headless default 600)")
-            ->check(CLI::NonNegativeNumber);
+    // Numbers are read as text and checked here, for one style of message.
+    std::string seed, dt, maxSeconds;
+    cli.add_option("--seed", seed, "Seed of the random source (an unsigned 64-bit integer)");
+    cli.add_option("--dt", dt,
+                   "Fixed frame time in seconds for headless runs, in (0, 1] (default 1/60)");
+    cli.add_option("--max-seconds", maxSeconds,
+                   "Stop after this many seconds of game time (headless default 600)");
     cli.add_option("--input", o.inputFile, "Timed input script (see README)");
     cli.add_option("--log", o.logFile, "Also write the debug log to this file");
     cli.add_option("--report", o.reportFile, "Write a JSON run summary to this file at exit");
@@ -43,29 +42,47 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         r.exitCode = 0;
         return r;
     } catch (const CLI::ParseError& e) {
-        r.output = std::string("brakvale: ") + e.what() + " (see --help)";
+        // The library quotes what was typed: keep it to one short line.
+        r.output = "brakvale: " + Shown(e.what(), 200) + " (see --help)";
         r.exitCode = 2;
         return r;
     }
-    if (seedOpt->count()) o.seed = seed;
-    if (maxOpt->count()) o.maxSeconds = maxSeconds;
+    auto fail = [&](const std::string& line) {
+        r.output = "brakvale: " + line;
+        r.exitCode = 2;
+        return r;
+    };
+    std::string err;
+    if (cli.count("--seed")) {
+        o.seed = ParseUnsigned64("--seed", seed, err);
+        if (!o.seed) return fail(err);
+    }
+    if (cli.count("--dt")) {
+        auto v = ParseNumberIn("--dt", dt, "seconds", 0, true, 1, err);
+        if (!v) return fail(err);
+        o.dt = *v;
+    }
+    if (cli.count("--max-seconds")) {
+        o.maxSeconds =
+            ParseNumberIn("--max-seconds", maxSeconds, "seconds", 0, false, kMaxFrames * o.dt, err);
+        if (!o.maxSeconds)
+            return fail(err + " (at most " + ShortNumber(kMaxFrames) + " frames at --dt " +
+                        ShortNumber(o.dt) + ")");
+    } else if (kDefaultMaxSeconds / o.dt > kMaxFrames) {
+        return fail("--dt: expected at least " + ShortNumber(kDefaultMaxSeconds / kMaxFrames) +
+                    " seconds for the default --max-seconds " + ShortNumber(kDefaultMaxSeconds) +
+                    " (at most " + ShortNumber(kMaxFrames) + " frames), got " + Shown(dt));
+    }
     if (!screen.empty()) {
         int w = 0, h = 0;
         char x = 0, rest = 0;
         std::istringstream in(screen);
         if (!(in >> w >> x >> h) || x != 'x' || (in >> rest) || w <= 0 || h <= 0 || w > 16384 ||
             h > 16384) {
-            r.output = "brakvale: --screen: expected WxH such as 1280x720, got \"" + screen + "\"";
-            r.exitCode = 2;
-            return r;
+            return fail("--screen: expected WxH such as 1280x720, got " + Shown(screen));
         }
         o.screenWidth = w;
         o.screenHeight = h;
-    }
-    if (!std::isfinite(o.dt) || o.dt > 1.0) {
-        r.output = "brakvale: --dt: expected a frame time in (0, 1] seconds";
-        r.exitCode = 2;
-        return r;
     }
     r.options = o;
     return r;
