@@ -9,11 +9,11 @@
 
 #include "app/InputScript.h"
 #include "app/RunReport.h"
+#include "app/Trace.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
-#include "engine/assets/FileRead.h"
+#include "engine/io/FileRead.h"
 #include "engine/capture/Capture.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -21,9 +21,10 @@
 #include "engine/random/Random.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
-#include "game/core/GameComponents.h"
+#include "game/core/GameBoot.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -99,6 +100,12 @@ int Run(const Options& o) {
 
     if (std::string why; !o.logFile.empty() && !engine::Log::OpenFile(o.logFile, &why))
         return Fail(kExitData, "cannot open log file " + o.logFile + ": " + why);
+    // Closed (and written out) when Run returns.
+    TraceFile trace;
+    if (!o.traceFile.empty()) {
+        std::string traceError;
+        if (!trace.Open(o.traceFile, traceError)) return Fail(kExitData, traceError);
+    }
 
     std::vector<ScriptEvent> script;
     if (!o.inputFile.empty()) {
@@ -113,10 +120,7 @@ int Run(const Options& o) {
         script = std::move(*events);
     }
 
-    engine::Assets::SetDataDir(dataDir);
-    engine::RegisterEngineComponents();
-    Brakvale::RegisterGameComponents();
-    engine::Assets::InstallSceneLoader();
+    engine::Engine::Boot(Brakvale::GameEngineConfig(dataDir));
     if (o.seed) engine::Random::Seed(*o.seed);
 
     // Every requirement on the designer data is checked before anything is spawned.
@@ -167,6 +171,8 @@ int Run(const Options& o) {
         status = Fail(kExitData, e.what());
         report.exitReason = "data-error";
     }
+    // Routines still waiting when the run stops (a wave's delay) end with it.
+    engine::Routines::Clear();
     report.frames = engine::Time::FrameCount();
     report.gameSeconds = engine::Time::Now();
     report.wallSeconds =

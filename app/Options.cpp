@@ -30,6 +30,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--input", o.inputFile, "Timed input script (see README)");
     cli.add_option("--log", o.logFile, "Also write the debug log to this file");
     cli.add_option("--report", o.reportFile, "Write a JSON run summary to this file at exit");
+    cli.add_option("--trace", o.traceFile,
+                   "Write bus events, log lines, spawns and shots to this file, one JSON object "
+                   "per line (see README)");
     std::string screen;
     cli.add_option("--screen", screen, "Screen size WxH in pixels (default 1280x720)");
 

@@ -23,6 +23,7 @@ struct Options {
     std::string inputFile;
     std::string logFile;
     std::string reportFile;
+    std::string traceFile;
     int screenWidth = 1280, screenHeight = 720;
 };
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/AtomicWrite.h"
+#include "engine/io/AtomicWrite.h"
 #include "game/core/EventSystem.h"
 
 namespace app {

@@ -13,13 +13,12 @@
 #include <string>
 
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Engine.h"
 #include "fuzz/FuzzCheck.h"
 #include "game/core/DataValidation.h"
-#include "game/core/GameComponents.h"
+#include "game/core/GameBoot.h"
 
 namespace {
 
@@ -44,10 +43,7 @@ const fs::path& DataCopy() {
         if (!::mkdtemp(t.data())) fuzzcheck::Broken("cannot make a temporary folder");
         fs::copy(BRAKVALE_SOURCE_DATA_DIR, fs::path(t) / "data", fs::copy_options::recursive);
         engine::Log::SetStderr(false);
-        engine::Engine::Reset();
-        engine::RegisterEngineComponents();
-        Brakvale::RegisterGameComponents();
-        engine::Assets::SetDataDir((fs::path(t) / "data").string());
+        engine::Engine::Boot(Brakvale::GameEngineConfig((fs::path(t) / "data").string()));
         return fs::path(t) / "data";
     }();
     return dir;

@@ -13,7 +13,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
-#include "engine/assets/FileRead.h"
+#include "engine/io/FileRead.h"
 #include "engine/assets/detail/StrictJson.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Layers.h"
@@ -609,11 +609,7 @@ std::vector<std::string> Assets::SceneNames() {
     return names;
 }
 
-void Assets::InstallSceneLoader() {
-    SceneManager::Instance().SetLoader([](const std::string& name) { return LoadSceneFile(name); });
-}
-
-std::shared_ptr<GameObject> LoadTemplateFile(const std::string& rel) {
+std::shared_ptr<GameObject> Assets::LoadTemplateFile(const std::string& rel) {
     RequireDataPath(rel, State().dataDir, "");
     auto& s = State();
     std::string key = fs::path(rel).lexically_normal().string();
@@ -637,9 +633,9 @@ std::shared_ptr<GameObject> LoadTemplateFile(const std::string& rel) {
     }
 }
 
-std::shared_ptr<void> LoadRecordFile(const std::string& rel, std::type_index type,
-                                     const std::function<std::shared_ptr<void>()>& make,
-                                     const std::function<void(void*, Fields&)>& reflect) {
+std::shared_ptr<void> Assets::LoadRecordFile(const std::string& rel, std::type_index type,
+                                             const std::function<std::shared_ptr<void>()>& make,
+                                             const std::function<void(void*, Fields&)>& reflect) {
     RequireDataPath(rel, State().dataDir, "");
     auto& s = State();
     std::string key = fs::path(rel).lexically_normal().string();
@@ -654,6 +650,21 @@ std::shared_ptr<void> LoadRecordFile(const std::string& rel, std::type_index typ
     reader.CheckUnknown();
     s.records[mapKey] = rec;
     return rec;
+}
+
+std::vector<std::shared_ptr<GameObject>> FileDataSource::LoadScene(const std::string& name) {
+    return Assets::LoadSceneFile(name);
+}
+
+std::shared_ptr<GameObject> FileDataSource::LoadTemplate(const std::string& path) {
+    return Assets::LoadTemplateFile(path);
+}
+
+std::shared_ptr<void> FileDataSource::LoadRecord(
+    const std::string& path, std::type_index type,
+    const std::function<std::shared_ptr<void>()>& make,
+    const std::function<void(void*, Fields&)>& reflect) {
+    return Assets::LoadRecordFile(path, type, make, reflect);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -22,6 +23,8 @@ struct LogState {
     std::string fileFailure;  // set by the file logger's error handler
     bool stderrOn = true;
     std::vector<LogCapture*> captures;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+    int nextSinkId = 1;
 
     LogState() {
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_st>();
@@ -57,6 +60,7 @@ void Log::Write(LogLevel level, std::string_view message) {
         s.file->flush();
     }
     for (auto* c : s.captures) c->lines_.emplace_back(message);
+    for (auto& [id, sink] : s.sinks) sink(level, message);
     if (s.file && !s.fileFailure.empty()) {
         // A full disk: one line of ours instead of the library's complaint at every line.
         std::string why = s.fileFailure;
@@ -106,6 +110,16 @@ void Log::CloseFile() {
 }
 void Log::SetStderr(bool on) {
     State().stderrOn = on;
+}
+
+int Log::AddSink(Sink sink) {
+    auto& s = State();
+    int id = s.nextSinkId++;
+    s.sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+void Log::RemoveSink(int id) {
+    std::erase_if(State().sinks, [id](const auto& e) { return e.first == id; });
 }
 
 LogCapture::LogCapture() {

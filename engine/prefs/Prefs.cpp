@@ -8,8 +8,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/AtomicWrite.h"
-#include "engine/assets/FileRead.h"
+#include "engine/io/AtomicWrite.h"
+#include "engine/io/FileRead.h"
 #include "engine/log/Log.h"
 
 namespace engine {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/scene/DataSource.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 
@@ -156,11 +157,18 @@ void SceneManager::UnloadAll() {
     liveDirty_ = false;
 }
 
+void SceneManager::Clear() {
+    UnloadAll();
+    activeScene_.clear();
+    pendingScene_.clear();
+    loadCount_ = 0;
+}
+
 void SceneManager::LoadSceneNow(const std::string& name) {
     pendingScene_.clear();
     UnloadAll();
-    if (!loader_) return;
-    auto objects = loader_(name);
+    if (!DataSource::IsSet()) return;
+    auto objects = DataSource::Current().LoadScene(name);
     activeScene_ = name;
     ++loadCount_;
     // Add all roots first, then wake them in file order, so that Awake and OnEnable can find

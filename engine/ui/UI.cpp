@@ -4,7 +4,6 @@
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -112,6 +111,10 @@ bool UI::ClickByPath(const std::string& path) {
     return b && Click(*b);
 }
 
+void UI::Reset() {
+    Pressed().Reset();
+}
+
 void UI::ProcessInput() {
     const InputFrame& in = Input::Frame();
     Vec3 at{in.x, in.y, 0};
@@ -126,13 +129,6 @@ void UI::ProcessInput() {
     std::vector<std::string> clicks = in.clicks;
     for (const auto& path : clicks)
         if (!ClickByPath(path)) Log::Warning("UI: no clickable button at \"" + path + "\"");
-}
-
-void UI::Install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    Engine::AddStageHook(Stage::Physics, "ui", [](double) { ProcessInput(); });
 }
 
 ClickEvent::ListenerId ClickEvent::AddListener(std::function<void()> listener) {
@@ -170,10 +166,6 @@ bool Button::IsInteractable() const {
     if (!IsLive() || !interactable) return false;
     Gate gate = GateOf(gameObject());
     return gate.visible && gate.blocks && gate.interactable;
-}
-
-void Button::OnEnable() {
-    UI::Install();
 }
 
 void Image::Reflect(Fields& f) {

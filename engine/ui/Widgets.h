@@ -87,9 +87,6 @@ class Button final : public ComponentOf<Button> {
 
     // Live, interactable, and in a visible interactable subtree of the scene.
     bool IsInteractable() const;
-
-  protected:
-    void OnEnable() override;
 };
 
 }  // namespace engine

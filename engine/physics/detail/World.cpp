@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/runtime/Engine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine::physics_detail {
@@ -286,12 +285,6 @@ World::World()
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
 }
 
-void World::EnsureInstalled() {
-    if (installed_) return;
-    installed_ = true;
-    Engine::AddStageHook(Stage::Physics, "physics", [](double dt) { Instance().Step(dt); });
-}
-
 void World::SetGravity(Vec3 g) {
     gravity_ = g;
     world_->setGravity(ToBt(g));
@@ -314,7 +307,6 @@ btRigidBody* World::BodyOf(const Rigidbody& rb) const {
 // ---- membership ----
 
 void World::Add(Collider& c) {
-    EnsureInstalled();
     if (c.entry_) return;
     auto e = std::make_unique<Entry>();
     e->collider = &c;
@@ -360,7 +352,6 @@ void World::Remove(Collider& c, bool notify) {
 }
 
 void World::RigidbodyChanged(Rigidbody& rb) {
-    EnsureInstalled();
     RefreshObject(rb.gameObject());
 }
 
@@ -372,7 +363,6 @@ void World::RigidbodyGone(Rigidbody& rb) {
 }
 
 void World::AddJoint(CharacterJoint& j) {
-    EnsureInstalled();
     for (auto& je : joints_)
         if (je->joint == &j) return;
     auto je = std::make_unique<JointEntry>();

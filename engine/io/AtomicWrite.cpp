@@ -1,4 +1,4 @@
-#include "engine/assets/AtomicWrite.h"
+#include "engine/io/AtomicWrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>

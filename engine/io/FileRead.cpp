@@ -1,4 +1,4 @@
-#include "engine/assets/FileRead.h"
+#include "engine/io/FileRead.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Reading outside files whole and replacing them atomically.
 
-#include "engine/assets/FileRead.h"
+#include "engine/io/FileRead.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/assets/AtomicWrite.h"
+#include "engine/io/AtomicWrite.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -44,7 +44,9 @@ TEST(FileRead, OnlyRegularFilesWithinTheLimitAreRead) {
     };
     int n = 0;
     for (auto& c : cases) {
-        std::string path = dir.File("f" + std::to_string(n++));
+        std::string name = "f";
+        name += std::to_string(n++);
+        std::string path = dir.File(name);
         c.make(path);
         std::string out = "stale", why;
         bool ok = engine::ReadRegularFile(path, kSmall, out, why);
