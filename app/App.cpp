@@ -97,6 +97,9 @@ int Run(const Options& o) {
     if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (std::string(kGameScene) + ".json"),
                              ec))
         return Fail(kExitData, "data folder " + dataDir + " has no scenes/" + kGameScene + ".json");
+    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (o.scene + ".json"), ec))
+        return Fail(kExitUsage,
+                    "--scene: data folder " + dataDir + " has no scenes/" + o.scene + ".json");
 
     if (std::string why; !o.logFile.empty() && !engine::Log::OpenFile(o.logFile, &why))
         return Fail(kExitData, "cannot open log file " + o.logFile + ": " + why);
@@ -128,9 +131,9 @@ int Run(const Options& o) {
         auto roots = engine::Assets::LoadSceneFile(kGameScene);
         Brakvale::ValidateGameData(
             roots, engine::Assets::FullPath(std::string("scenes/") + kGameScene + ".json"));
-        // The other scenes are played only on request; the check covers them all.
+        // The other scenes: the one asked for, or with --check-data all of them.
         for (const auto& name :
-             o.checkData ? engine::Assets::SceneNames() : std::vector<std::string>{})
+             o.checkData ? engine::Assets::SceneNames() : std::vector<std::string>{o.scene})
             if (name != kGameScene)
                 Brakvale::ValidateSceneObjects(
                     engine::Assets::LoadSceneFile(name),
@@ -155,12 +158,13 @@ int Run(const Options& o) {
 
     RunReport report;
     report.Attach();
+    const int errorsAtStart = engine::Log::ErrorCount();
     auto wallStart = std::chrono::steady_clock::now();
     double maxSeconds = o.maxSeconds.value_or(kDefaultMaxSeconds);
     int status = kExitOk;
     auto& scenes = engine::SceneManager::Instance();
     try {
-        scenes.LoadSceneNow(kGameScene);
+        scenes.LoadSceneNow(o.scene);
         // Stop at the first frame that reaches the limit.
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
             engine::Engine::Frame(o.dt);
@@ -178,6 +182,7 @@ int Run(const Options& o) {
     report.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report.restarts = std::max(0, scenes.LoadCount() - 1);
+    report.errors = engine::Log::ErrorCount() - errorsAtStart;
     if (!o.reportFile.empty()) {
         std::string werr;
         if (!report.Write(o.reportFile, werr) && status == kExitOk) status = Fail(kExitData, werr);

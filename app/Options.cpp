@@ -35,6 +35,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                    "per line (see README)");
     std::string screen;
     cli.add_option("--screen", screen, "Screen size WxH in pixels (default 1280x720)");
+    cli.add_option("--scene", o.scene,
+                   "Scene to play: game (default) or photo (a stage for screenshots, key D)");
 
     std::vector<std::string> rev(args.rbegin(), args.rend());
     ParseResult r;
@@ -87,6 +89,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         o.screenWidth = w;
         o.screenHeight = h;
     }
+    // The name becomes part of a file path: no separators, dots or other surprises.
+    if (o.scene.empty() || o.scene.size() > 64 ||
+        o.scene.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
+            std::string::npos)
+        return fail("--scene: expected a scene name of letters, digits, '_' or '-', got " +
+                    Shown(o.scene));
     r.options = o;
     return r;
 }

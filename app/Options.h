@@ -25,6 +25,8 @@ struct Options {
     std::string reportFile;
     std::string traceFile;
     int screenWidth = 1280, screenHeight = 720;
+    // Scene to play, a file name under data/scenes without ".json": letters, digits, '_', '-'.
+    std::string scene = "game";
 };
 
 struct ParseResult {

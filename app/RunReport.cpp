@@ -15,7 +15,8 @@ void RunReport::Attach() {
 std::string RunReport::ToJson() const {
     nlohmann::json j{{"frames", frames},           {"gameSeconds", gameSeconds},
                      {"wallSeconds", wallSeconds}, {"levelStarts", levelStarts_},
-                     {"restarts", restarts},       {"exitReason", exitReason}};
+                     {"restarts", restarts},       {"errors", errors},
+                     {"exitReason", exitReason}};
     return j.dump(2) + "\n";
 }
 

@@ -18,6 +18,8 @@ class RunReport {
     double gameSeconds = 0;
     double wallSeconds = 0;
     int restarts = 0;
+    // Error lines logged during the run (game code that threw ends only that call).
+    int errors = 0;
     std::string exitReason;
 
     const std::vector<std::int32_t>& levelStarts() const { return levelStarts_; }

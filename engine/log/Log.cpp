@@ -25,6 +25,7 @@ struct LogState {
     std::vector<LogCapture*> captures;
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextSinkId = 1;
+    int errors = 0;
 
     LogState() {
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_st>();
@@ -54,6 +55,7 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     auto& s = State();
+    if (level == LogLevel::Error) ++s.errors;
     if (s.stderrOn) s.err->log(ToSpd(level), message);
     if (s.file) {
         s.file->log(ToSpd(level), message);
@@ -110,6 +112,9 @@ void Log::CloseFile() {
 }
 void Log::SetStderr(bool on) {
     State().stderrOn = on;
+}
+int Log::ErrorCount() {
+    return State().errors;
 }
 
 int Log::AddSink(Sink sink) {

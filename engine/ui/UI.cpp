@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/Input.h"
+#include "engine/log/Guard.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -101,7 +102,7 @@ Button* UI::ButtonAt(Vec3 screen) {
 
 bool UI::Click(Button& button) {
     if (!button.IsInteractable()) return false;
-    button.onClick.Invoke();
+    button.onClick.Invoke(&button);
     return true;
 }
 
@@ -154,12 +155,15 @@ void ClickEvent::RemoveAllListeners() {
     listeners_.clear();
 }
 
-void ClickEvent::Invoke() {
+void ClickEvent::Invoke(const Component* sender) {
     std::vector<std::function<void()>> calls;
     calls.reserve(listeners_.size());
     for (auto& l : listeners_) calls.push_back(l.fn);
+    auto where = [sender] {
+        return "click listener" + (sender ? " of " + Describe(*sender) : std::string());
+    };
     for (auto& fn : calls)
-        if (fn) fn();
+        if (fn) Guarded(where, fn);
 }
 
 bool Button::IsInteractable() const {

@@ -63,8 +63,9 @@ class ClickEvent {
     void RemoveAllListeners();
     int ListenerCount() const { return static_cast<int>(listeners_.size()); }
 
-    // Calls the listeners (what a click does).
-    void Invoke();
+    // Calls the listeners (what a click does). A listener that throws ends there (one error line
+    // naming `sender`, the button) and the others still run.
+    void Invoke(const Component* sender = nullptr);
 
   private:
     struct Listener {

@@ -15,10 +15,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "engine/log/Guard.h"
 #include "game/core/PlayObserver.h"
 
 namespace Brakvale {
@@ -111,7 +113,9 @@ class Event {
         }
         auto snapshot = list_;  // the list as it is now; handlers may replace list_
         if (!snapshot) return;
-        for (const Handler& h : *snapshot) h.call(args...);
+        // A handler that throws ends there (one error line); the others still run.
+        for (const Handler& h : *snapshot)
+            engine::Guarded([&] { return HandlerName(h); }, [&] { h.call(args...); });
     }
 
     std::size_t Count() const { return list_ ? list_->size() : 0; }
@@ -119,6 +123,13 @@ class Event {
     const char* Name() const { return name_; }
 
   private:
+    std::string HandlerName(const Handler& h) const {
+        std::string s = "handler of ";
+        s += name_ ? name_ : "an event";
+        if (h.operation.type) s += " (" + engine::ReadableTypeName(*h.operation.type) + ")";
+        return s;
+    }
+
     template <std::size_t... I>
     void Report(PlayObserver& o, std::index_sequence<I...>, const Args&... args) const {
         std::array<TraceArg, sizeof...(Args)> described{

@@ -1,9 +1,9 @@
 #include "game/hero/Hero.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
 #include "engine/mesh/MeshTweens.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -161,9 +161,13 @@ void Hero::Fire(Vec3 hitPoint, engine::Handle<EnemyView> curEnemyView,
     auto& bullets = data.Bullets();
     auto& effects = data.BulletHitEffects();
     // The pools hold far more than a second's shots; an empty one means the level was never
-    // populated, and taking from it would be undefined.
-    if (!bullets || bullets->empty() || !effects || effects->empty())
-        throw std::logic_error("the bullet or hit-effect pool is empty");
+    // populated. Taking from it would be undefined: say so once and hold fire.
+    if (!bullets || bullets->empty() || !effects || effects->empty()) {
+        if (!reportedEmptyPool_)
+            engine::Log::Error("Hero: the bullet or hit-effect pool is empty; holding fire");
+        reportedEmptyPool_ = true;
+        return;
+    }
 
     auto shot = std::make_shared<ShotInFlight>();
     shot->targetType = targetType;

@@ -102,6 +102,7 @@ class Hero : public std::enable_shared_from_this<Hero> {
     float tToFire_ = 0;
     engine::Handle<engine::CameraNoise> fireCamPerlin_;
     bool started_ = false;
+    bool reportedEmptyPool_ = false;
 };
 
 }  // namespace Brakvale

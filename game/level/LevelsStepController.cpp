@@ -6,6 +6,7 @@
 #include "engine/random/Random.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
+#include "game/core/PlayObserver.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyView.h"
 #include "game/level/Level.h"
@@ -58,6 +59,7 @@ void LevelsStepController::SpawnEnemies(const LevelStep& curStep) {
         // Only once placed, or the agent would snap onto the mesh where the template stands.
         view->agent->SetEnabled(true);
         enemy->StartLogic();
+        PlayReports::EnemySpawned(view, curStep.enemyType, k);
     }
     if (curStep.stepType == StepType::afterKill) {
         waitForAllKilled = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/log/Guard.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine::physics_detail {
@@ -708,33 +709,46 @@ void World::Deliver(const Event& ev) {
             col.relativeVelocity =
                 first ? ev.velocityA - ev.velocityB : ev.velocityB - ev.velocityA;
         }
+        static constexpr const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay",
+                                                        "OnTriggerExit"};
+        static constexpr const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay",
+                                                          "OnCollisionExit"};
+        const int phase = static_cast<int>(ev.phase);
         for (auto& c : comps) {
             if (!c->IsLive()) continue;
-            if (ev.trigger) {
-                switch (ev.phase) {
-                    case Phase::Enter:
-                        c->OnTriggerEnter(other);
-                        break;
-                    case Phase::Stay:
-                        c->OnTriggerStay(other);
-                        break;
-                    case Phase::Exit:
-                        c->OnTriggerExit(other);
-                        break;
-                }
-            } else {
-                switch (ev.phase) {
-                    case Phase::Enter:
-                        c->OnCollisionEnter(col);
-                        break;
-                    case Phase::Stay:
-                        c->OnCollisionStay(col);
-                        break;
-                    case Phase::Exit:
-                        c->OnCollisionExit(col);
-                        break;
-                }
-            }
+            // A callback that throws ends there; the other components still hear of the contact.
+            Guarded(
+                [&] {
+                    return std::string(ev.trigger ? kTriggerNames[phase] : kCollisionNames[phase]) +
+                           " of " + Describe(*c);
+                },
+                [&] {
+                    if (ev.trigger) {
+                        switch (ev.phase) {
+                            case Phase::Enter:
+                                c->OnTriggerEnter(other);
+                                break;
+                            case Phase::Stay:
+                                c->OnTriggerStay(other);
+                                break;
+                            case Phase::Exit:
+                                c->OnTriggerExit(other);
+                                break;
+                        }
+                    } else {
+                        switch (ev.phase) {
+                            case Phase::Enter:
+                                c->OnCollisionEnter(col);
+                                break;
+                            case Phase::Stay:
+                                c->OnCollisionStay(col);
+                                break;
+                            case Phase::Exit:
+                                c->OnCollisionExit(col);
+                                break;
+                        }
+                    }
+                });
         }
     };
     if (!ev.goA || !ev.goB || !ev.keepA || !ev.keepB) return;

@@ -7,6 +7,7 @@
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "game/neutrals/TownFixture.h"
+#include "support/TraceCollector.h"
 #include "support/VecAsserts.h"
 
 namespace {
@@ -109,6 +110,24 @@ TEST_F(NeutralThreatTest, AStruckTownspersonDiesAfterTheDelayInOrder) {
     EXPECT_FALSE(Agent(*n).enabled());
     EXPECT_EQ(n->state, NeutralBehaviorState::grabbed);
     ASSERT_NE(n->View(), nullptr) << "the body stays where it fell";
+}
+
+TEST_F(NeutralThreatTest, TheTraceNamesTheDeadByTheirIdAndShowsACancelledDeath) {
+    BuildTown();
+    testsupport::TraceCollector trace;
+    auto saved = Place({0, 0, 0}, 0);
+    auto struck = Place({4, 0, 0}, 1);
+    GameStarted();
+    for (auto& n : {saved, struck}) {
+        n->SetGrabbed();
+        n->DieAction(1.0f);
+    }
+    saved->ReleaseNeutral();
+    RunFor(1.5);
+    auto killed = trace.Events("NeutralsEventBus.NeutralKilled");
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(killed[0].Int("neutral"), 1);
+    EXPECT_EQ(trace.Of("log", "STOP!").size(), 1u);
 }
 
 // A club enemy shot before its strike lands, in both kinds of level.
@@ -328,6 +347,7 @@ TEST_F(NeutralFearTest, WithoutMarkersTheDisplayEndsAndWaitsForAnEnemyToLeave) {
     EXPECT_TRUE(n->nearEnemy());
     EXPECT_EQ(engine::Routines::Count(), idle);
     EXPECT_EQ(log.Lines().size(), 1u) << "one error line";
+    ExpectErrors(1);
     MoveTo(b, {-2, 0, 0});
     EXPECT_EQ(log.Lines().size(), 1u) << "no new display while the flag stays set";
     MoveTo(a, kOutside);
