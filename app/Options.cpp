@@ -6,6 +6,12 @@
 #include "app/OptionValues.h"
 
 namespace app {
+namespace {
+
+// More attempts than any run could reach in its frames; keeps the number within an int.
+constexpr std::int64_t kMaxLevelAttempts = 1000000;
+
+}  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     Options o;
@@ -33,6 +39,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--trace", o.traceFile,
                    "Write bus events, log lines, spawns and shots to this file, one JSON object "
                    "per line (see README)");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A built-in player aims and shoots through the pointer and clicks the result "
+                 "screens");
+    std::string level, stopAfter;
+    cli.add_option("--level", level, "Start at level N (0, 1 or 2)");
+    cli.add_option("--stop-after-levels", stopAfter,
+                   "End the run 10 game seconds after the N-th level attempt's result, or "
+                   "when attempt N + 1 would begin (N at least 1)");
     std::string screen;
     cli.add_option("--screen", screen, "Screen size WxH in pixels (default 1280x720)");
     cli.add_option("--scene", o.scene,
@@ -78,6 +92,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                     " seconds for the default --max-seconds " + ShortNumber(kDefaultMaxSeconds) +
                     " (at most " + ShortNumber(kMaxFrames) + " frames), got " + Shown(dt));
     }
+    if (cli.count("--level")) {
+        auto v = ParseIntegerIn("--level", level, 0, 2, err);
+        if (!v) return fail(err);
+        o.level = static_cast<int>(*v);
+    }
+    if (cli.count("--stop-after-levels")) {
+        auto v = ParseIntegerIn("--stop-after-levels", stopAfter, 1, kMaxLevelAttempts, err);
+        if (!v) return fail(err);
+        o.stopAfterLevels = static_cast<int>(*v);
+    }
+    if (o.autoplay && !o.inputFile.empty())
+        return fail("--autoplay and --input both drive the pointer; use one of them");
     if (!screen.empty()) {
         int w = 0, h = 0;
         char x = 0, rest = 0;

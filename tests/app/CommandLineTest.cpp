@@ -92,6 +92,9 @@ TEST(CommandLine, EachBadValueIsOneShortLineInOneStyle) {
         {"--seed 7x", "--seed: expected an unsigned 64-bit integer, got 7x"},
         {"--seed ''", "--seed: expected an unsigned 64-bit integer, got nothing"},
         {"--screen 12x", "--screen: expected WxH such as 1280x720, got 12x"},
+        {"--level 3", "--level: expected an integer in [0, 2], got 3"},
+        {"--stop-after-levels 0",
+         "--stop-after-levels: expected an integer in [1, 1000000], got 0"},
         {"--dt " + std::string(500, '9'), "--dt: expected seconds in (0, 1], got 9999999999"},
     };
     for (auto& c : cases) {
