@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "app/InputScript.h"
+#include "app/Presenter.h"
 #include "app/RunReport.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
@@ -78,8 +80,12 @@ int Main(const std::vector<std::string>& args) {
 }
 
 int Run(const Options& o) {
-    if (!o.headless && !o.checkData)
-        return Fail(kExitUsage, "this build has no renderer yet; run with --headless");
+    // A window, or offscreen drawing for a headless run that asks for it.
+    std::unique_ptr<Presenter> presenter;
+    if ((!o.headless || o.render) && !o.checkData) {
+        presenter = MakePresenter();
+        if (!presenter) return Fail(kExitUsage, "this build has no renderer; run with --headless");
+    }
 
     std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     if (!fs::is_directory(dataDir)) return Fail(kExitData, "data folder " + dataDir + " not found");
@@ -130,26 +136,44 @@ int Run(const Options& o) {
 
     engine::Input::SetScreenSize(o.screenWidth, o.screenHeight);
     auto source = std::make_shared<ScriptInputSource>(std::move(script));
-    engine::Input::SetSource(source);
+    if (presenter) {
+        std::string perr;
+        if (!presenter->Open(o, perr)) return Fail(kExitData, perr);
+        engine::Input::SetSource(presenter->WrapInput(source));
+    } else {
+        engine::Input::SetSource(source);
+    }
+    ScreenshotSchedule shots(o.screenshotAt);
 
     RunReport report;
     report.Attach();
     auto wallStart = std::chrono::steady_clock::now();
-    double maxSeconds = o.maxSeconds.value_or(kHeadlessDefaultSeconds);
+    // A window plays until it is closed.
+    double maxSeconds = o.maxSeconds.value_or(o.headless ? kHeadlessDefaultSeconds
+                                                         : std::numeric_limits<double>::infinity());
     int status = kExitOk;
     auto& scenes = engine::SceneManager::Instance();
     try {
         scenes.LoadSceneNow(kGameScene);
+        report.exitReason = "max-seconds";
         // Stop at the first frame that reaches the limit.
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
-            engine::Engine::Frame(o.dt);
+            double dt = o.dt;
+            if (presenter && !presenter->BeginFrame(dt)) {
+                report.exitReason = "window-closed";
+                break;
+            }
+            for (const auto& name : shots.Due(engine::Time::Now() + dt))
+                engine::Capture::Screenshot(name);
+            engine::Engine::Frame(dt);
+            if (presenter) presenter->EndFrame();
             if (engine::Input::Frame().quit) break;
         }
-        report.exitReason = "max-seconds";
     } catch (const engine::DataError& e) {
         status = Fail(kExitData, e.what());
         report.exitReason = "data-error";
     }
+    if (presenter) presenter->Close(report);
     report.frames = engine::Time::FrameCount();
     report.gameSeconds = engine::Time::Now();
     report.wallSeconds =

@@ -20,6 +20,10 @@ struct Options {
     std::string logFile;
     std::string reportFile;
     int screenWidth = 1280, screenHeight = 720;
+    bool fullscreen = false;
+    bool render = false;  // headless runs: draw offscreen too (screenshots, the photo scene)
+    bool mute = false;
+    std::vector<double> screenshotAt;  // game times, ascending
 };
 
 struct ParseResult {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class RunReport {
     double wallSeconds = 0;
     int restarts = 0;
     std::string exitReason;
+    // Rendered runs: wall time per frame, game tick and drawing included.
+    std::optional<double> frameMsMedian, frameMsP99;
 
     const std::vector<std::int32_t>& levelStarts() const { return levelStarts_; }
     std::string ToJson() const;
