@@ -13,9 +13,9 @@
 #include "app/InputScript.h"
 #include "app/Presenter.h"
 #include "app/RunReport.h"
+#include "app/Trace.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
 #include "engine/capture/Capture.h"
 #include "engine/input/Input.h"
@@ -24,9 +24,10 @@
 #include "engine/random/Random.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
-#include "game/core/GameComponents.h"
+#include "game/core/GameBoot.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -91,9 +92,18 @@ int Run(const Options& o) {
     if (!fs::is_directory(dataDir)) return Fail(kExitData, "data folder " + dataDir + " not found");
     if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (std::string(kGameScene) + ".json")))
         return Fail(kExitData, "data folder " + dataDir + " has no scenes/" + kGameScene + ".json");
+    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (o.scene + ".json")))
+        return Fail(kExitUsage,
+                    "--scene: data folder " + dataDir + " has no scenes/" + o.scene + ".json");
 
     if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile))
         return Fail(kExitData, "cannot open log file " + o.logFile);
+    // Closed (and written out) when Run returns.
+    TraceFile trace;
+    if (!o.traceFile.empty()) {
+        std::string traceError;
+        if (!trace.Open(o.traceFile, traceError)) return Fail(kExitData, traceError);
+    }
 
     std::vector<ScriptEvent> script;
     if (!o.inputFile.empty()) {
@@ -109,10 +119,7 @@ int Run(const Options& o) {
         script = std::move(*events);
     }
 
-    engine::Assets::SetDataDir(dataDir);
-    engine::RegisterEngineComponents();
-    Brakvale::RegisterGameComponents();
-    engine::Assets::InstallSceneLoader();
+    engine::Engine::Boot(Brakvale::GameEngineConfig(dataDir));
     if (o.seed) engine::Random::Seed(*o.seed);
 
     // Every requirement on the designer data is checked before anything is spawned.
@@ -147,6 +154,7 @@ int Run(const Options& o) {
 
     RunReport report;
     report.Attach();
+    const int errorsAtStart = engine::Log::ErrorCount();
     auto wallStart = std::chrono::steady_clock::now();
     // A window plays until it is closed.
     double maxSeconds = o.maxSeconds.value_or(o.headless ? kHeadlessDefaultSeconds
@@ -154,7 +162,7 @@ int Run(const Options& o) {
     int status = kExitOk;
     auto& scenes = engine::SceneManager::Instance();
     try {
-        scenes.LoadSceneNow(kGameScene);
+        scenes.LoadSceneNow(o.scene);
         report.exitReason = "max-seconds";
         // Stop at the first frame that reaches the limit.
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
@@ -174,11 +182,14 @@ int Run(const Options& o) {
         report.exitReason = "data-error";
     }
     if (presenter) presenter->Close(report);
+    // Routines still waiting when the run stops (a wave's delay) end with it.
+    engine::Routines::Clear();
     report.frames = engine::Time::FrameCount();
     report.gameSeconds = engine::Time::Now();
     report.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report.restarts = std::max(0, scenes.LoadCount() - 1);
+    report.errors = engine::Log::ErrorCount() - errorsAtStart;
     if (!o.reportFile.empty()) {
         std::string werr;
         if (!report.Write(o.reportFile, werr) && status == kExitOk) status = Fail(kExitData, werr);

@@ -34,8 +34,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--input", o.inputFile, "Timed input script (see README)");
     cli.add_option("--log", o.logFile, "Also write the debug log to this file");
     cli.add_option("--report", o.reportFile, "Write a JSON run summary to this file at exit");
+    cli.add_option("--trace", o.traceFile,
+                   "Write bus events, log lines, spawns and shots to this file, one JSON object "
+                   "per line (see README)");
     std::string screen;
     cli.add_option("--screen", screen, "Screen size WxH in pixels (default 1280x720)");
+    cli.add_option("--scene", o.scene,
+                   "Scene to play: game (default) or photo (a stage for screenshots, key D)");
 
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
     cli.add_flag("--render", o.render,
@@ -99,6 +104,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!std::isfinite(o.dt) || o.dt > 1.0) {
         r.output = "brakvale: --dt: expected a frame time in (0, 1] seconds";
+        r.exitCode = 2;
+        return r;
+    }
+    // The name becomes part of a file path: no separators, dots or other surprises.
+    if (o.scene.empty() || o.scene.size() > 64 ||
+        o.scene.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
+            std::string::npos) {
+        r.output =
+            "brakvale: --scene: expected a scene name of letters, digits, '_' or '-', got \"" +
+            o.scene + "\"";
         r.exitCode = 2;
         return r;
     }

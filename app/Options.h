@@ -19,7 +19,10 @@ struct Options {
     std::string inputFile;
     std::string logFile;
     std::string reportFile;
+    std::string traceFile;
     int screenWidth = 1280, screenHeight = 720;
+    // Scene to play, a file name under data/scenes without ".json": letters, digits, '_', '-'.
+    std::string scene = "game";
     bool fullscreen = false;
     bool render = false;  // headless runs: draw offscreen too (screenshots, the photo scene)
     bool mute = false;

@@ -15,7 +15,8 @@ void RunReport::Attach() {
 std::string RunReport::ToJson() const {
     nlohmann::json j{{"frames", frames},           {"gameSeconds", gameSeconds},
                      {"wallSeconds", wallSeconds}, {"levelStarts", levelStarts_},
-                     {"restarts", restarts},       {"exitReason", exitReason}};
+                     {"restarts", restarts},       {"errors", errors},
+                     {"exitReason", exitReason}};
     if (frameMsMedian) j["frameMsMedian"] = *frameMsMedian;
     if (frameMsP99) j["frameMsP99"] = *frameMsP99;
     return j.dump(2) + "\n";

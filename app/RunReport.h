@@ -19,6 +19,8 @@ class RunReport {
     double gameSeconds = 0;
     double wallSeconds = 0;
     int restarts = 0;
+    // Error lines logged during the run (game code that threw ends only that call).
+    int errors = 0;
     std::string exitReason;
     // Rendered runs: wall time per frame, game tick and drawing included.
     std::optional<double> frameMsMedian, frameMsP99;

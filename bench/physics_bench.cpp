@@ -24,7 +24,6 @@ struct Town {
 
     Town() {
         engine::Engine::Reset();
-        engine::Physics::Install();
         int enemy = engine::Layers::NameToLayer("Enemy");
         enemyMask = engine::Layers::GetMask({"Enemy"});
         auto add = [](std::shared_ptr<engine::GameObject> go) {

@@ -30,7 +30,6 @@ namespace {
 namespace render = engine::render;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kRenderHook = "render";
 // Real time steps are clamped so that a stall (a dragged window) does not jump the game.
 constexpr double kMaxRealStep = 0.1;
 constexpr std::size_t kReadoutFrames = 600;
@@ -60,8 +59,7 @@ class WindowedPresenter final : public Presenter {
         engine::Capture::SetBackend([this](const std::string& path, std::string& err) {
             return capture_->Request(path, err);
         });
-        engine::Engine::AddStageHook(engine::Stage::Render, kRenderHook,
-                                     [this](double) { DrawScene(); });
+        engine::Engine::SetRenderer(std::make_shared<RenderStage>(*this));
         FollowWindowSize();
         engine::Log::Info(std::string("render: ") +
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
@@ -102,9 +100,19 @@ class WindowedPresenter final : public Presenter {
     }
 
   private:
+    // The engine's render stage draws the scene; the UI layer follows after the frame.
+    class RenderStage final : public engine::FrameRenderer {
+      public:
+        explicit RenderStage(WindowedPresenter& p) : p_(p) {}
+        void Render(double) override { p_.DrawScene(); }
+
+      private:
+        WindowedPresenter& p_;
+    };
+
     void Shutdown() {
         if (!window_) return;
-        engine::Engine::RemoveStageHook(engine::Stage::Render, kRenderHook);
+        engine::Engine::SetRenderer(nullptr);
         engine::Capture::SetBackend(nullptr);
         capture_.reset();  // waits for the PNGs
         ui_.reset();

@@ -5,7 +5,6 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/DataError.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
 
 namespace engine {
 namespace {
@@ -14,17 +13,6 @@ namespace {
 std::vector<Animator*>& LiveAnimators() {
     static std::vector<Animator*> list;
     return list;
-}
-
-void InstallStageHook() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    Engine::AddStageHook(Stage::Animation, "anim", [](double dt) {
-        auto& list = LiveAnimators();
-        // Stepping calls no game code, so the list cannot change under us.
-        for (Animator* a : list) a->Step(static_cast<float>(dt));
-    });
 }
 
 void CheckController(const AssetRef<AnimatorController>& c) {
@@ -174,8 +162,12 @@ void Animator::Awake() {
     if (controller_ && !Current()) Enter(controller_->DefaultStateIndex(), 0);
 }
 
+void Animator::StepAll(float dt) {
+    // Stepping calls no game code, so the list cannot change under us.
+    for (Animator* a : LiveAnimators()) a->Step(dt);
+}
+
 void Animator::OnEnable() {
-    InstallStageHook();
     LiveAnimators().push_back(this);
 }
 

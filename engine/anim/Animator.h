@@ -70,8 +70,10 @@ class Animator final : public ComponentOf<Animator> {
     const std::string& currentStateName() const;
     float normalizedTime() const { return time_; }
 
-    // Engine use: one step of the animation stage.
+    // Engine use: one step of this animator, and the animation stage (every live animator,
+    // in the order they were enabled).
     void Step(float dt);
+    static void StepAll(float dt);
 
   protected:
     void Awake() override;

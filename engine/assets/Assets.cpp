@@ -531,11 +531,7 @@ void Assets::ClearCache() {
     State().records.clear();
 }
 
-void Assets::InstallSceneLoader() {
-    SceneManager::Instance().SetLoader([](const std::string& name) { return LoadSceneFile(name); });
-}
-
-std::shared_ptr<GameObject> LoadTemplateFile(const std::string& rel) {
+std::shared_ptr<GameObject> Assets::LoadTemplateFile(const std::string& rel) {
     RequireDataPath(rel, State().dataDir, "");
     auto& s = State();
     std::string key = fs::path(rel).lexically_normal().string();
@@ -559,9 +555,9 @@ std::shared_ptr<GameObject> LoadTemplateFile(const std::string& rel) {
     }
 }
 
-std::shared_ptr<void> LoadRecordFile(const std::string& rel, std::type_index type,
-                                     const std::function<std::shared_ptr<void>()>& make,
-                                     const std::function<void(void*, Fields&)>& reflect) {
+std::shared_ptr<void> Assets::LoadRecordFile(const std::string& rel, std::type_index type,
+                                             const std::function<std::shared_ptr<void>()>& make,
+                                             const std::function<void(void*, Fields&)>& reflect) {
     RequireDataPath(rel, State().dataDir, "");
     auto& s = State();
     std::string key = fs::path(rel).lexically_normal().string();
@@ -576,6 +572,21 @@ std::shared_ptr<void> LoadRecordFile(const std::string& rel, std::type_index typ
     reader.CheckUnknown();
     s.records[mapKey] = rec;
     return rec;
+}
+
+std::vector<std::shared_ptr<GameObject>> FileDataSource::LoadScene(const std::string& name) {
+    return Assets::LoadSceneFile(name);
+}
+
+std::shared_ptr<GameObject> FileDataSource::LoadTemplate(const std::string& path) {
+    return Assets::LoadTemplateFile(path);
+}
+
+std::shared_ptr<void> FileDataSource::LoadRecord(
+    const std::string& path, std::type_index type,
+    const std::function<std::shared_ptr<void>()>& make,
+    const std::function<void(void*, Fields&)>& reflect) {
+    return Assets::LoadRecordFile(path, type, make, reflect);
 }
 
 }  // namespace engine

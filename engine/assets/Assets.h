@@ -13,10 +13,13 @@
 // from the object holding the component. The component referred to is the first one of the
 // field's type on that object. Template and asset fields hold paths relative to the data folder.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
+#include "engine/scene/DataSource.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -29,13 +32,27 @@ class Assets {
 
     // The objects of data/scenes/<name>.json, detached and not yet awake.
     static std::vector<std::shared_ptr<GameObject>> LoadSceneFile(const std::string& name);
+    // The template file at `path` (relative to the data folder), loaded once and shared.
+    static std::shared_ptr<GameObject> LoadTemplateFile(const std::string& path);
+    // The record file at `path` as `type`, loaded once per path and type and shared.
+    static std::shared_ptr<void> LoadRecordFile(const std::string& path, std::type_index type,
+                                                const std::function<std::shared_ptr<void>()>& make,
+                                                const std::function<void(void*, Fields&)>& reflect);
     // A detached object tree from a JSON object (for tests and tools).
     static std::shared_ptr<GameObject> ParseTemplate(const std::string& jsonText,
                                                      const std::string& fileLabel);
     // Forgets cached templates and records (tests).
     static void ClearCache();
-    // Makes the scene manager load scenes through LoadSceneFile.
-    static void InstallSceneLoader();
+};
+
+// The data folder as the scene layer's data source (what the engine's boot installs).
+class FileDataSource final : public DataSource {
+  public:
+    std::vector<std::shared_ptr<GameObject>> LoadScene(const std::string& name) override;
+    std::shared_ptr<GameObject> LoadTemplate(const std::string& path) override;
+    std::shared_ptr<void> LoadRecord(const std::string& path, std::type_index type,
+                                     const std::function<std::shared_ptr<void>()>& make,
+                                     const std::function<void(void*, Fields&)>& reflect) override;
 };
 
 }  // namespace engine

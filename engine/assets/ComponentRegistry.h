@@ -1,6 +1,6 @@
 #pragma once
 // Component types by the names data files use. Each type is registered once at start-up
-// (engine types by RegisterEngineComponents, game types by the game).
+// (engine types by the engine's boot, game types by the game).
 
 #include <functional>
 #include <memory>
@@ -25,8 +25,5 @@ class ComponentRegistry {
     static bool Has(const std::string& name);
     static std::vector<std::string> Names();
 };
-
-// Registers every component type of the engine.
-void RegisterEngineComponents();
 
 }  // namespace engine

@@ -1,17 +1,18 @@
 #pragma once
 // Bad designer data or an unreadable file: names the file, the field (a JSON path such as
 // `$.objects[2].components[0].speed`) and the reason. The app reports it on one line and
-// exits with status 3.
+// exits with status 3; it passes through the guards around game code (engine/log/Guard.h).
 
-#include <stdexcept>
 #include <string>
+
+#include "engine/log/Guard.h"
 
 namespace engine {
 
-class DataError : public std::runtime_error {
+class DataError : public RunEndingError {
   public:
     DataError(std::string file, std::string field, std::string reason)
-        : std::runtime_error(Format(file, field, reason)),
+        : RunEndingError(Format(file, field, reason)),
           file_(std::move(file)),
           field_(std::move(field)),
           reason_(std::move(reason)) {}

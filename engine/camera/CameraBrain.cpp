@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
-#include "engine/runtime/Engine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -12,17 +11,6 @@ namespace {
 std::vector<CameraBrain*>& LiveBrains() {
     static std::vector<CameraBrain*> list;
     return list;
-}
-
-void InstallStageHook() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    // Added after the animators' hook when both exist, and before late update in any case.
-    Engine::AddStageHook(Stage::Animation, "camera", [](double dt) {
-        auto list = LiveBrains();
-        for (CameraBrain* b : list) b->Step(static_cast<float>(dt));
-    });
 }
 
 float SmoothStep(float t) {
@@ -77,8 +65,12 @@ void CameraBrain::Step(float dt) {
     if (u >= 1.0f) blending_ = false;
 }
 
+void CameraBrain::StepAll(float dt) {
+    auto list = LiveBrains();
+    for (CameraBrain* b : list) b->Step(dt);
+}
+
 void CameraBrain::OnEnable() {
-    InstallStageHook();
     LiveBrains().push_back(this);
 }
 

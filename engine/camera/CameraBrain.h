@@ -34,8 +34,9 @@ class CameraBrain final : public ComponentOf<CameraBrain> {
     VirtualCamera* ActiveVirtualCamera() const { return active_.Get(); }
     bool IsBlending() const { return blending_; }
 
-    // Engine use: one step of the camera stage.
+    // Engine use: one step of this brain, and the camera stage (every live brain).
     void Step(float dt);
+    static void StepAll(float dt);
 
   protected:
     void OnEnable() override;

@@ -26,6 +26,10 @@ void Input::SetScreenSize(int w, int h) {
     State().height = h;
 }
 
+void Input::Reset() {
+    State().frame = InputFrame{};
+}
+
 void Input::BeginFrame(double t) {
     auto& s = State();
     if (s.source) {

@@ -40,6 +40,8 @@ class Input {
     static void BeginFrame(double timeAfterAdvance);
     // Tests and tools: replace this frame's state directly.
     static void SetFrame(const InputFrame& frame);
+    // Engine reset: nothing pressed or held. The source and the screen size stay.
+    static void Reset();
 
     static bool GetMouseButtonDown(int button = 0);
     static bool GetMouseButtonUp(int button = 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -16,6 +17,9 @@ struct LogState {
     std::shared_ptr<spdlog::logger> file;
     bool stderrOn = true;
     std::vector<LogCapture*> captures;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+    int nextSinkId = 1;
+    int errors = 0;
 
     LogState() {
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_st>();
@@ -45,12 +49,14 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     auto& s = State();
+    if (level == LogLevel::Error) ++s.errors;
     if (s.stderrOn) s.err->log(ToSpd(level), message);
     if (s.file) {
         s.file->log(ToSpd(level), message);
         s.file->flush();
     }
     for (auto* c : s.captures) c->lines_.emplace_back(message);
+    for (auto& [id, sink] : s.sinks) sink(level, message);
 }
 
 void Log::Info(std::string_view m) {
@@ -85,6 +91,19 @@ void Log::CloseFile() {
 }
 void Log::SetStderr(bool on) {
     State().stderrOn = on;
+}
+int Log::ErrorCount() {
+    return State().errors;
+}
+
+int Log::AddSink(Sink sink) {
+    auto& s = State();
+    int id = s.nextSinkId++;
+    s.sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+void Log::RemoveSink(int id) {
+    std::erase_if(State().sinks, [id](const auto& e) { return e.first == id; });
 }
 
 LogCapture::LogCapture() {

@@ -23,6 +23,14 @@ class Log {
     static void CloseFile();
     // Standard error output is on by default; tests and quiet runs may turn it off.
     static void SetStderr(bool on);
+    // Error lines logged since the process began (the run report's `errors`).
+    static int ErrorCount();
+
+    // Extra destinations (a run trace, a test): each gets every line, in order, after the
+    // other outputs. Returns an id for RemoveSink. A sink must not log.
+    using Sink = std::function<void(LogLevel level, std::string_view message)>;
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
 };
 
 // Collects every line logged while it lives (messages only, without decoration).

@@ -14,7 +14,6 @@
 #include "engine/nav/NavInternal.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSource.h"
-#include "engine/runtime/Engine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -280,10 +279,6 @@ class NavService {
     NavService() {
         filter_.setIncludeFlags(0xffff);
         filter_.setExcludeFlags(0);
-        Engine::AddStageHook(Stage::Navigation, "nav", [this](double dt) {
-            for (std::size_t i = 0; i < agents_.size(); ++i)
-                agents_[i]->Step(static_cast<float>(dt));
-        });
     }
 
     std::vector<NavMeshSource*> sources;
@@ -470,6 +465,11 @@ int NavMesh::BuildCount() {
 }
 void NavMesh::ClearCache() {
     Service().ClearCache();
+}
+
+void NavMesh::StepAgents(float dt) {
+    auto& agents = Service().agents_;
+    for (std::size_t i = 0; i < agents.size(); ++i) agents[i]->Step(dt);
 }
 
 namespace nav_detail {

@@ -79,6 +79,9 @@ class NavMesh {
     static int BuildCount();
     // Drops every built mesh (tests, tools).
     static void ClearCache();
+
+    // Engine use: the navigation stage; every live agent moves along its path.
+    static void StepAgents(float dt);
 };
 
 // Registers NavMeshSource and NavMeshAgent with the component registry.

@@ -170,8 +170,9 @@ Vec3 Physics::gravity() {
 void Physics::SetGravity(Vec3 g) {
     World::Instance().SetGravity(g);
 }
-void Physics::Install() {
-    World::Instance().EnsureInstalled();
+void Physics::ResetSettings() {
+    queriesHitTriggers = true;
+    SetGravity(kDefaultGravity);
 }
 void Physics::Step(double dt) {
     World::Instance().Step(dt);

@@ -1,9 +1,8 @@
 #pragma once
 // The physics service: world settings, queries and the physics stage.
 //
-// The world is a process-wide singleton. It installs its stage hook (Stage::Physics, named
-// "physics") the first time a collider, body or joint joins it; Install() does the same
-// explicitly and may be called any number of times. Each frame's step: colliders without a
+// The world is a process-wide singleton; the engine frame runs its step by name, after input
+// and before the start callbacks. Each frame's step: colliders without a
 // dynamic body take their transform's pose, queued forces are applied, the simulation runs
 // (in sub-steps of at most 1/60 s), dynamic bodies write their pose back to their transforms
 // (parents before children), then contact and trigger callbacks are delivered.
@@ -51,6 +50,7 @@ class Physics {
     // Rays longer than this are cut to it.
     static constexpr float kMaxRayDistance = 10000.0f;
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    static constexpr Vec3 kDefaultGravity{0, -9.81f, 0};
 
     // First collider along the ray by distance (exact shapes). `direction` need not be
     // normalized. A collider the ray starts inside is not hit.
@@ -72,10 +72,10 @@ class Physics {
 
     static Vec3 gravity();
     static void SetGravity(Vec3 g);
+    // Gravity and the trigger setting back to their defaults (engine reset).
+    static void ResetSettings();
 
-    // Installs the physics stage hook (idempotent).
-    static void Install();
-    // One physics step of `dt` seconds (what the stage hook runs).
+    // One physics step of `dt` seconds (the engine frame's physics stage).
     static void Step(double dt);
     static void SyncTransforms();
     // Colliders currently in the world (tests: a reset leaves none).

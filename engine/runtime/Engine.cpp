@@ -1,69 +1,100 @@
 #include "engine/runtime/Engine.h"
 
-#include <array>
-#include <vector>
-
+#include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Physics.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/DataSource.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/DelayedTasks.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
 
 namespace engine {
 namespace {
-struct NamedHook {
-    std::string name;
-    Engine::Hook hook;
+
+struct EngineState {
+    EngineConfig config;
+    bool booted = false;
+    std::shared_ptr<FrameRenderer> renderer;
 };
-std::array<std::vector<NamedHook>, 4>& Hooks() {
-    static std::array<std::vector<NamedHook>, 4> h;
-    return h;
+
+EngineState& State() {
+    static EngineState s;
+    return s;
 }
-void RunStage(Stage s, double dt) {
-    auto& list = Hooks()[static_cast<std::size_t>(s)];
-    for (std::size_t i = 0; i < list.size(); ++i) list[i].hook(dt);
+
+// Reverse order of boot: the scene first, so that every component leaves its service while
+// that service still stands.
+void TearDown() {
+    SceneManager::Instance().Clear();
+    Routines::Clear();
+    Tweens::Clear();
+    DelayedTasks::Clear();
+    Physics::ResetSettings();
+    NavMesh::SetSettings(NavMeshSettings{});
+    UI::Reset();
+    Input::Reset();
+    Time::Reset();
 }
+
+void BootServices(const EngineConfig& config) {
+    Time::Reset();
+    Assets::SetDataDir(config.dataDir);
+    DataSource::Set(std::make_shared<FileDataSource>());
+    RegisterEngineComponents();
+    for (const auto& registerSet : config.registerComponents)
+        if (registerSet) registerSet();
+    Tweens::Init();
+}
+
 }  // namespace
 
-void Engine::AddStageHook(Stage stage, const std::string& name, Hook hook) {
-    auto& list = Hooks()[static_cast<std::size_t>(stage)];
-    for (auto& h : list)
-        if (h.name == name) {
-            h.hook = std::move(hook);
-            return;
-        }
-    list.push_back({name, std::move(hook)});
+void Engine::Boot(EngineConfig config) {
+    auto& s = State();
+    if (s.booted) TearDown();
+    s.config = std::move(config);
+    BootServices(s.config);
+    s.booted = true;
 }
 
-void Engine::RemoveStageHook(Stage stage, const std::string& name) {
-    std::erase_if(Hooks()[static_cast<std::size_t>(stage)],
-                  [&](const NamedHook& h) { return h.name == name; });
+const EngineConfig& Engine::Config() {
+    return State().config;
+}
+
+void Engine::Reset() {
+    EngineConfig config = State().config;
+    Boot(std::move(config));
+}
+
+void Engine::SetRenderer(std::shared_ptr<FrameRenderer> renderer) {
+    State().renderer = std::move(renderer);
 }
 
 void Engine::Frame(double dt) {
     auto& scene = SceneManager::Instance();
+    const float fdt = static_cast<float>(dt);
     Input::BeginFrame(Time::Now() + dt);
+    UI::ProcessInput();
     Time::Advance(dt);
-    RunStage(Stage::Physics, dt);
+    Physics::Step(dt);
     scene.RunStarts();
     scene.RunUpdates();
     Routines::Tick();
-    Tweens::Tick(static_cast<float>(dt));
+    Tweens::Tick(fdt);
     DelayedTasks::Tick();
-    RunStage(Stage::Navigation, dt);
-    RunStage(Stage::Animation, dt);
+    NavMesh::StepAgents(fdt);
+    Animator::StepAll(fdt);
+    CameraBrain::StepAll(fdt);
     scene.RunLateUpdates();
-    RunStage(Stage::Render, dt);
+    if (auto& r = State().renderer) r->Render(dt);
     scene.EndOfFrame();
-}
-
-void Engine::Reset() {
-    SceneManager::Instance().UnloadAll();
-    Routines::Clear();
-    Tweens::Clear();
-    DelayedTasks::Clear();
-    Time::Reset();
 }
 
 }  // namespace engine

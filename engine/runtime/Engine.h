@@ -1,31 +1,49 @@
 #pragma once
-// One frame of the engine, in the contract's order:
-//   input → time advance → physics step → start → update → routines → tweens → delayed tasks
-//   → navigation agents → animators → late update → render → end-of-frame destruction and
-//   scene load.
-// Services that live outside the core (physics, navigation, animation, render) plug into their
-// stage with AddStageHook.
+// The composition root of the engine: boots the services in a fixed order and runs one frame
+// by calling each service by name, in this order:
+//   input and UI clicks → time advance → physics step (contact and trigger callbacks)
+//   → start → update → routines → tweens → delayed tasks → navigation agents → animators
+//   → camera → late update → render → end of frame (destruction, scene load).
+// No service knows about this file; the app and the test fixtures boot through it alike.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
-enum class Stage { Physics, Navigation, Animation, Render };
+struct EngineConfig {
+    // The designer data folder (scenes, templates, records).
+    std::string dataDir = "data";
+    // Registers component types beyond the engine's own (the game's), run in this order.
+    std::vector<std::function<void()>> registerComponents;
+};
+
+// The render stage, supplied by the windowed or offscreen build.
+class FrameRenderer {
+  public:
+    virtual ~FrameRenderer() = default;
+    virtual void Render(double dt) = 0;
+};
 
 class Engine {
   public:
-    using Hook = std::function<void(double dt)>;
-    // Several hooks may share a stage; they run in the order added. A hook with the name of an
-    // existing one replaces it.
-    static void AddStageHook(Stage stage, const std::string& name, Hook hook);
-    static void RemoveStageHook(Stage stage, const std::string& name);
+    // Sets up every service for `config`: data folder and data source, component types, and
+    // blank frame state. Booting again tears the previous boot down first.
+    static void Boot(EngineConfig config);
+    static const EngineConfig& Config();
 
     static void Frame(double dt);
 
-    // Back to a blank process state: scene unloaded; routines, tweens, delayed tasks cleared;
-    // time at zero. Used between tests and by tools.
+    // Tears every service down (scene unloaded and forgotten; routines, tweens, delayed tasks
+    // dropped; physics, navigation, UI and input state back to defaults; time at zero) and
+    // boots again with the last config (the default one when none was given). The persistent
+    // store, analytics, log and random source are the app's and stay as they are.
     static void Reset();
+
+    // Null: no render stage (headless runs, tests).
+    static void SetRenderer(std::shared_ptr<FrameRenderer> renderer);
 };
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+#include "engine/runtime/EngineComponents.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/camera/Camera.h"

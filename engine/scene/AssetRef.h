@@ -7,15 +7,10 @@
 #include <string>
 #include <typeindex>
 
+#include "engine/scene/DataSource.h"
 #include "engine/scene/Fields.h"
 
 namespace engine {
-
-// Loads (once per path and type) a record file; `make` creates the empty record and `reflect`
-// reads it. Throws DataError.
-std::shared_ptr<void> LoadRecordFile(const std::string& path, std::type_index type,
-                                     const std::function<std::shared_ptr<void>()>& make,
-                                     const std::function<void(void*, Fields&)>& reflect);
 
 template <class T>
 class AssetRef {
@@ -36,7 +31,7 @@ class AssetRef {
     explicit operator bool() const { return ptr_ != nullptr; }
 
     void Load(const std::string& path) {
-        auto p = LoadRecordFile(
+        auto p = DataSource::Current().LoadRecord(
             path, typeid(T), [] { return std::static_pointer_cast<void>(std::make_shared<T>()); },
             [](void* r, Fields& f) { static_cast<T*>(r)->Reflect(f); });
         ptr_ = std::static_pointer_cast<T>(p);

@@ -27,7 +27,16 @@ void Component::SetEnabled(bool on) {
 RoutineHandle Component::StartRoutine(Routine routine) {
     // A component that is not live cannot own routines (as a disabled owner ends them).
     if (!live_) return {};
-    return Routines::Start(this, std::move(routine));
+    return Routines::Start(this, std::move(routine), &Describe);
+}
+
+std::string Describe(const Component& c) {
+    std::string type = std::string("(") + c.TypeName() + ")";
+    if (!c.HasObject()) return type;
+    std::string path = c.gameObject().name;
+    for (const Transform* t = c.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name + "/" + path;
+    return "\"" + path + "\" " + type;
 }
 
 void Component::StopRoutine(RoutineHandle handle) {

@@ -35,6 +35,7 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void Reflect(Fields&) {}
 
     GameObject& gameObject() const { return *gameObject_; }
+    bool HasObject() const { return gameObject_ != nullptr; }
     Transform& transform() const;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
@@ -95,6 +96,10 @@ class ComponentOf : public Base {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
     }
 };
+
+// The object's path and the component's type, as error lines name them:
+// "Town/Neutral_3" (NeutralView). A component on no object is named by its type only.
+std::string Describe(const Component& c);
 
 template <class T>
 Handle<T> HandleTo(T* c) {

@@ -5,12 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/DataSource.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
-
-// Loads (once) the template file at `path`, relative to the data folder. Throws DataError.
-std::shared_ptr<GameObject> LoadTemplateFile(const std::string& path);
 
 template <class T>
 class Prefab {
@@ -31,9 +29,9 @@ class Prefab {
     const std::string& path() const { return path_; }
     explicit operator bool() const { return root_ != nullptr; }
 
-    // False, with `why` set, when the file's root has no T.
+    // False, with `why` set, when the file's root has no T. A bad file throws (DataError).
     bool Load(const std::string& path, std::string& why) {
-        auto root = LoadTemplateFile(path);
+        auto root = DataSource::Current().LoadTemplate(path);
         if (!root->GetComponent<T>()) {
             why = "template root has no " + std::string(T::kTypeName) + " component";
             return false;
@@ -53,7 +51,7 @@ struct GameObjectRoot {};
 
 template <>
 inline bool Prefab<GameObjectRoot>::Load(const std::string& path, std::string&) {
-    root_ = LoadTemplateFile(path);
+    root_ = DataSource::Current().LoadTemplate(path);
     path_ = path;
     return true;
 }

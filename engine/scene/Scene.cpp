@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/log/Guard.h"
+#include "engine/scene/DataSource.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 
 namespace engine {
+namespace {
+// A component callback that throws ends there; the frame goes on.
+template <class F>
+void Call(const char* callback, Component& c, F&& f) {
+    Guarded([&] { return std::string(callback) + " of " + Describe(c); }, f);
+}
+}  // namespace
 
 SceneManager& SceneManager::Instance() {
     static SceneManager* s = new SceneManager();  // lives as long as the process
@@ -22,7 +31,7 @@ void SceneManager::Refresh(Component& c) {
     };
     if (objectLive() && !c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        Call("Awake", c, [&] { c.Awake(); });
     }
     bool should = c.enabled_ && objectLive();
     if (should && !c.live_) {
@@ -30,11 +39,11 @@ void SceneManager::Refresh(Component& c) {
         c.liveIndex_ = live_.size();
         live_.push_back(&c);
         if (!c.started_) pendingStart_.push_back(c.weak_from_this());
-        c.OnEnable();
+        Call("OnEnable", c, [&] { c.OnEnable(); });
     } else if (!should && c.live_) {
         Unregister(c);
         Routines::StopAll(&c);
-        c.OnDisable();
+        Call("OnDisable", c, [&] { c.OnDisable(); });
     }
 }
 
@@ -134,7 +143,7 @@ void SceneManager::DestroyTrees(const std::vector<GameObject*>& roots) {
         Refresh(*c);
     }
     for (auto& c : comps)
-        if (c->awoken_) c->OnDestroy();
+        if (c->awoken_) Call("OnDestroy", *c, [&] { c->OnDestroy(); });
     for (auto* r : roots)
         if (r) DetachFromOwner(r);
     for (auto* g : tree) g->inScene_ = false;
@@ -156,11 +165,18 @@ void SceneManager::UnloadAll() {
     liveDirty_ = false;
 }
 
+void SceneManager::Clear() {
+    UnloadAll();
+    activeScene_.clear();
+    pendingScene_.clear();
+    loadCount_ = 0;
+}
+
 void SceneManager::LoadSceneNow(const std::string& name) {
     pendingScene_.clear();
     UnloadAll();
-    if (!loader_) return;
-    auto objects = loader_(name);
+    if (!DataSource::IsSet()) return;
+    auto objects = DataSource::Current().LoadScene(name);
     activeScene_ = name;
     ++loadCount_;
     // Add all roots first, then wake them in file order, so that Awake and OnEnable can find
@@ -184,7 +200,7 @@ void SceneManager::RunStarts() {
             continue;
         }
         c->started_ = true;
-        c->Start();
+        Call("Start", *c, [&] { c->Start(); });
     }
 }
 
@@ -192,7 +208,7 @@ void SceneManager::RunUpdates() {
     std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && c->started_ && c->live_) c->Update();
+        if (c && c->started_ && c->live_) Call("Update", *c, [c] { c->Update(); });
     }
 }
 
@@ -200,7 +216,7 @@ void SceneManager::RunLateUpdates() {
     std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && c->started_ && c->live_) c->LateUpdate();
+        if (c && c->started_ && c->live_) Call("LateUpdate", *c, [c] { c->LateUpdate(); });
     }
 }
 
@@ -213,7 +229,7 @@ void SceneManager::EndOfFrame() {
         if (!c || c->destroyed_) continue;
         c->destroyed_ = true;
         Refresh(*c);
-        if (c->awoken_) c->OnDestroy();
+        if (c->awoken_) Call("OnDestroy", *c, [&] { c->OnDestroy(); });
         if (c->gameObject_) std::erase(c->gameObject_->components_, c);
     }
     double now = Time::Now();

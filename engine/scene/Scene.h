@@ -16,11 +16,8 @@ class SceneManager {
   public:
     static SceneManager& Instance();
 
-    // Builds the objects of a scene by name (set by the assets service); throws DataError.
-    using Loader = std::function<std::vector<std::shared_ptr<GameObject>>(const std::string&)>;
-    void SetLoader(Loader loader) { loader_ = std::move(loader); }
-
-    // Unloads the current scene and loads `name` now (start-up, tests).
+    // Unloads the current scene and loads `name` now, from DataSource::Current() (start-up,
+    // tests). Without a data source the scene is only unloaded.
     void LoadSceneNow(const std::string& name);
     // Asks for `name` to be loaded at the end of this frame.
     void LoadScene(const std::string& name) { pendingScene_ = name; }
@@ -41,6 +38,8 @@ class SceneManager {
     void Destroy(Component* component);
     // Disables and destroys every object of the scene now.
     void UnloadAll();
+    // UnloadAll, and forgets the scene's name, a pending load and the load count (engine reset).
+    void Clear();
 
     // Engine frame stages.
     void RunStarts();
@@ -59,7 +58,6 @@ class SceneManager {
     void DestroyTrees(const std::vector<GameObject*>& roots);
     void DetachFromOwner(GameObject* object);
 
-    Loader loader_;
     std::string activeScene_;
     std::string pendingScene_;
     int loadCount_ = 0;

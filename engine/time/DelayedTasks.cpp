@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/log/Guard.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -58,7 +59,7 @@ void DelayedTasks::Tick() {
         if (it == s.tasks.end() || !it->fn) continue;
         std::function<void()> fn = std::move(it->fn);
         it->fn = nullptr;
-        fn();
+        Guarded([] { return std::string("delayed task"); }, fn);
     }
     std::erase_if(s.tasks, [](const Task& t) { return !t.fn; });
 }

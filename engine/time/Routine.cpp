@@ -1,7 +1,9 @@
 #include "engine/time/Routine.h"
 
+#include <utility>
 #include <vector>
 
+#include "engine/log/Guard.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -12,6 +14,7 @@ constexpr double kTimeEpsilon = 1e-6;
 struct Entry {
     std::uint64_t id;
     const Component* owner;
+    Routines::Describe describe;
     std::coroutine_handle<Routine::promise_type> h;
     bool dead = false;
 };
@@ -29,6 +32,14 @@ SchedulerState& State() {
     static SchedulerState s;
     return s;
 }
+
+// Entries are not erased while routines run (even when a bad-data error leaves early).
+struct Ticking {
+    Ticking() { ++State().ticking; }
+    ~Ticking() { --State().ticking; }
+    Ticking(const Ticking&) = delete;
+    Ticking& operator=(const Ticking&) = delete;
+};
 
 bool IsRunningNow(std::uint64_t id) {
     for (auto r : State().running)
@@ -72,6 +83,14 @@ bool RunEntry(std::uint64_t id, std::coroutine_handle<Routine::promise_type> h) 
     s.running.pop_back();
     Entry* e = FindEntry(id);
     bool finished = h.done();
+    if (finished && h.promise().error) {
+        std::exception_ptr error = std::exchange(h.promise().error, nullptr);
+        std::string where = "routine";
+        if (e && e->owner && e->describe) where += " of " + e->describe(*e->owner);
+        if (e) Kill(*e);
+        ReportCallbackError(where, error);
+        return false;
+    }
     if (e && e->dead) {
         // Stopped while running.
         if (e->h) e->h.destroy();
@@ -113,16 +132,18 @@ void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
     h.promise().until = condition;
 }
 
-RoutineHandle Routines::Start(Component* owner, Routine routine) {
+RoutineHandle Routines::Start(Component* owner, Routine routine, Describe describe) {
     auto h = routine.Release();
     if (!h) return {};
     auto& s = State();
     std::uint64_t id = s.nextId++;
-    s.entries.push_back({id, owner, h});
+    s.entries.push_back({id, owner, describe, h});
     // Run to the first wait inside the starting call.
-    ++s.ticking;
-    bool alive = RunEntry(id, h);
-    --s.ticking;
+    bool alive;
+    {
+        Ticking t;
+        alive = RunEntry(id, h);
+    }
     Compact();
     return alive ? RoutineHandle{id} : RoutineHandle{};
 }
@@ -154,16 +175,17 @@ std::size_t Routines::Count() {
 
 void Routines::Tick() {
     auto& s = State();
-    ++s.ticking;
-    // Routines started during this tick wait for the next frame by construction.
-    std::size_t n = s.entries.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (s.entries[i].dead) continue;
-        auto h = s.entries[i].h;
-        if (!Ready(h.promise())) continue;
-        RunEntry(s.entries[i].id, h);
+    {
+        Ticking t;
+        // Routines started during this tick wait for the next frame by construction.
+        std::size_t n = s.entries.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (s.entries[i].dead) continue;
+            auto h = s.entries[i].h;
+            if (!Ready(h.promise())) continue;
+            RunEntry(s.entries[i].id, h);
+        }
     }
-    --s.ticking;
     Compact();
 }
 

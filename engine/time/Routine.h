@@ -10,12 +10,14 @@
 //
 // WaitForSeconds(s) resumes in the first later frame in which at least s seconds have passed
 // since the wait began. Deactivating or destroying the owner ends all its routines; an ended
-// routine is never resumed.
+// routine is never resumed. An exception thrown out of a routine ends that routine only: one
+// error line names its owner (engine/log/Guard.h) and the frame goes on.
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace engine {
 
@@ -27,6 +29,7 @@ class Routine {
         double resumeAt = 0;               // game time
         std::uint64_t notBeforeFrame = 0;  // never resume in the frame the wait began
         std::function<bool()> until;       // optional condition
+        std::exception_ptr error;          // what ended it, if it threw
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -34,7 +37,7 @@ class Routine {
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { std::terminate(); }
+        void unhandled_exception() { error = std::current_exception(); }
     };
 
     Routine() = default;
@@ -89,7 +92,9 @@ struct RoutineHandle {
 // The scheduler behind Component::StartRoutine.
 class Routines {
   public:
-    static RoutineHandle Start(Component* owner, Routine routine);
+    // Names the owner in the error line of a routine that throws ("routine of ...").
+    using Describe = std::string (*)(const Component& owner);
+    static RoutineHandle Start(Component* owner, Routine routine, Describe describe = nullptr);
     static void Stop(RoutineHandle handle);
     static void StopAll(const Component* owner);
     static bool IsRunning(RoutineHandle handle);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/log/Guard.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 
@@ -216,6 +217,14 @@ bool TargetGone(const Node& n) {
     if (n.target.expired()) return true;
     if (auto c = n.componentTarget.lock()) return IsDestroyedObject(*c);
     return false;
+}
+
+// The error line's name of a tween: its target component when it has one.
+std::string Where(std::uint32_t i) {
+    const Node& n = S().nodes[i];
+    std::string what = n.isSequence ? "tween sequence" : "tween";
+    if (auto c = n.componentTarget.lock()) what += " of " + Describe(*c);
+    return what;
 }
 
 float CycleDuration(std::uint32_t i);
@@ -616,7 +625,9 @@ void Tweens::Tick(float dt) {
             Free(i);  // silently: no completion
             continue;
         }
-        Advance(i, dt);
+        // A callback (or getter, setter) that throws ends its tween, without completion.
+        const std::uint32_t gen = n.generation;
+        if (!Guarded([&] { return Where(i); }, [&] { Advance(i, dt); }) && Get(i, gen)) Free(i);
     }
     ++s.tick;
 }

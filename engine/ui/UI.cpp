@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/input/Input.h"
+#include "engine/log/Guard.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -102,7 +102,7 @@ Button* UI::ButtonAt(Vec3 screen) {
 
 bool UI::Click(Button& button) {
     if (!button.IsInteractable()) return false;
-    button.onClick.Invoke();
+    button.onClick.Invoke(&button);
     return true;
 }
 
@@ -110,6 +110,10 @@ bool UI::ClickByPath(const std::string& path) {
     GameObject* g = SceneManager::Instance().Find(path);
     Button* b = g ? g->GetComponent<Button>() : nullptr;
     return b && Click(*b);
+}
+
+void UI::Reset() {
+    Pressed().Reset();
 }
 
 void UI::ProcessInput() {
@@ -126,13 +130,6 @@ void UI::ProcessInput() {
     std::vector<std::string> clicks = in.clicks;
     for (const auto& path : clicks)
         if (!ClickByPath(path)) Log::Warning("UI: no clickable button at \"" + path + "\"");
-}
-
-void UI::Install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    Engine::AddStageHook(Stage::Physics, "ui", [](double) { ProcessInput(); });
 }
 
 ClickEvent::ListenerId ClickEvent::AddListener(std::function<void()> listener) {
@@ -158,22 +155,21 @@ void ClickEvent::RemoveAllListeners() {
     listeners_.clear();
 }
 
-void ClickEvent::Invoke() {
+void ClickEvent::Invoke(const Component* sender) {
     std::vector<std::function<void()>> calls;
     calls.reserve(listeners_.size());
     for (auto& l : listeners_) calls.push_back(l.fn);
+    auto where = [sender] {
+        return "click listener" + (sender ? " of " + Describe(*sender) : std::string());
+    };
     for (auto& fn : calls)
-        if (fn) fn();
+        if (fn) Guarded(where, fn);
 }
 
 bool Button::IsInteractable() const {
     if (!IsLive() || !interactable) return false;
     Gate gate = GateOf(gameObject());
     return gate.visible && gate.blocks && gate.interactable;
-}
-
-void Button::OnEnable() {
-    UI::Install();
 }
 
 void Image::Reflect(Fields& f) {

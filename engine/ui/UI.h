@@ -1,6 +1,6 @@
 #pragma once
-// The UI event system. Every frame, right after input is read and before the start and update
-// callbacks (the first engine stage), it turns pointer input into button clicks:
+// The UI event system. Every frame, right after input is read and before time advances and
+// physics steps (the first engine stage), it turns pointer input into button clicks:
 //   - on a press it finds the button under the pointer; on the release it finds it again, and
 //     when both are the same button, still interactable, that button is clicked once;
 //   - then every path in engine::InputFrame::clicks is clicked with ClickByPath (a warning is
@@ -34,10 +34,9 @@ class UI {
     // The same for a button at hand.
     static bool Click(Button& button);
 
-    // Engine use: one frame of pointer and scripted clicks.
+    // Engine use: one frame of pointer and scripted clicks; Reset forgets a press in progress.
     static void ProcessInput();
-    // Engine use: makes sure the event system runs every frame.
-    static void Install();
+    static void Reset();
 };
 
 }  // namespace engine

@@ -63,8 +63,9 @@ class ClickEvent {
     void RemoveAllListeners();
     int ListenerCount() const { return static_cast<int>(listeners_.size()); }
 
-    // Calls the listeners (what a click does).
-    void Invoke();
+    // Calls the listeners (what a click does). A listener that throws ends there (one error line
+    // naming `sender`, the button) and the others still run.
+    void Invoke(const Component* sender = nullptr);
 
   private:
     struct Listener {
@@ -87,9 +88,6 @@ class Button final : public ComponentOf<Button> {
 
     // Live, interactable, and in a visible interactable subtree of the scene.
     bool IsInteractable() const;
-
-  protected:
-    void OnEnable() override;
 };
 
 }  // namespace engine

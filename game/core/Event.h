@@ -7,13 +7,21 @@
 //
 // Plain actors subscribe through a std::shared_ptr, which the subscription keeps alive; scene
 // components subscribe through a raw pointer and unsubscribe when disabled.
+//
+// A bus event has a name ("Bus.Event") and names for its arguments; every raise of a named
+// event that is not per-frame is reported to the play observer, before its handlers run.
 
 #include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
+
+#include "engine/log/Guard.h"
+#include "game/core/PlayObserver.h"
 
 namespace Brakvale {
 
@@ -35,9 +43,19 @@ struct OperationKey {
     }
 };
 
+// Marks the events raised every frame, which the observer never hears.
+struct PerFrameEvent {};
+inline constexpr PerFrameEvent kPerFrame{};
+
 template <class... Args>
 class Event {
   public:
+    using ArgNames = std::array<const char*, sizeof...(Args)>;
+
+    Event() = default;
+    explicit Event(const char* name, ArgNames argNames = {}) : name_(name), argNames_(argNames) {}
+    Event(const char* name, PerFrameEvent) : name_(name), observed_(false) {}
+
     struct Handler {
         const void* subscriber = nullptr;
         OperationKey operation;
@@ -89,16 +107,40 @@ class Event {
     }
 
     void Raise(Args... args) const {
+        if (observed_ && name_) {
+            if (PlayObserver* o = PlayObserver::Current())
+                Report(*o, std::index_sequence_for<Args...>{}, args...);
+        }
         auto snapshot = list_;  // the list as it is now; handlers may replace list_
         if (!snapshot) return;
-        for (const Handler& h : *snapshot) h.call(args...);
+        // A handler that throws ends there (one error line); the others still run.
+        for (const Handler& h : *snapshot)
+            engine::Guarded([&] { return HandlerName(h); }, [&] { h.call(args...); });
     }
 
     std::size_t Count() const { return list_ ? list_->size() : 0; }
     bool Empty() const { return Count() == 0; }
+    const char* Name() const { return name_; }
 
   private:
+    std::string HandlerName(const Handler& h) const {
+        std::string s = "handler of ";
+        s += name_ ? name_ : "an event";
+        if (h.operation.type) s += " (" + engine::ReadableTypeName(*h.operation.type) + ")";
+        return s;
+    }
+
+    template <std::size_t... I>
+    void Report(PlayObserver& o, std::index_sequence<I...>, const Args&... args) const {
+        std::array<TraceArg, sizeof...(Args)> described{
+            TraceArg{argNames_[I], DescribeEventArg(args)}...};
+        o.EventRaised(name_, described);
+    }
+
     std::shared_ptr<const std::vector<Handler>> list_;
+    const char* name_ = nullptr;
+    ArgNames argNames_{};
+    bool observed_ = true;
 };
 
 }  // namespace Brakvale

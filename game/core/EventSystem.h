@@ -22,46 +22,48 @@ class EventSystem {
   public:
     class MainEventBus {
       public:
-        Event<> GameInitialized;
-        Event<> OnUpdate;
-        Event<> OnFixedUpdate;
-        Event<> Unsubscribe;
-        Event<> GameStarted;
-        Event<> RestartGame;
-        Event<> Win;
-        Event<> OnLateUpdate;
-        Event<> Lose;
-        Event<> StartGame;
+        Event<> GameInitialized{"MainEventBus.GameInitialized"};
+        Event<> OnUpdate{"MainEventBus.OnUpdate", kPerFrame};
+        Event<> OnFixedUpdate{"MainEventBus.OnFixedUpdate", kPerFrame};
+        Event<> Unsubscribe{"MainEventBus.Unsubscribe"};
+        Event<> GameStarted{"MainEventBus.GameStarted"};
+        Event<> RestartGame{"MainEventBus.RestartGame"};
+        Event<> Win{"MainEventBus.Win"};
+        Event<> OnLateUpdate{"MainEventBus.OnLateUpdate", kPerFrame};
+        Event<> Lose{"MainEventBus.Lose"};
+        Event<> StartGame{"MainEventBus.StartGame"};
     };
     class CollisionEventBus {};
     class PlayerEventBus {
       public:
-        Event<> KilledAllEnemies;
+        Event<> KilledAllEnemies{"PlayerEventBus.KilledAllEnemies"};
     };
     class UiEventBus {
       public:
-        Event<> ShowWinScreen;
-        Event<> HideStartHintLbl;
-        Event<> ShowLoseScreen;
-        Event<> StartBossTimer;
-        Event<> StopBossTimer;
+        Event<> ShowWinScreen{"UiEventBus.ShowWinScreen"};
+        Event<> HideStartHintLbl{"UiEventBus.HideStartHintLbl"};
+        Event<> ShowLoseScreen{"UiEventBus.ShowLoseScreen"};
+        Event<> StartBossTimer{"UiEventBus.StartBossTimer"};
+        Event<> StopBossTimer{"UiEventBus.StopBossTimer"};
     };
     class NeutralsEventBus {
       public:
-        Event<std::shared_ptr<Neutral>> NeutralKilled;
+        Event<std::shared_ptr<Neutral>> NeutralKilled{"NeutralsEventBus.NeutralKilled",
+                                                      {"neutral"}};
     };
     class AnalyticsEventBus {
       public:
-        Event<std::int32_t> LevelStarted;
-        Event<std::int32_t> LevelFailed;
-        Event<std::int32_t> LevelRetry;
-        Event<std::int32_t> LevelComplete;
+        Event<std::int32_t> LevelStarted{"AnalyticsEventBus.LevelStarted", {"level"}};
+        Event<std::int32_t> LevelFailed{"AnalyticsEventBus.LevelFailed", {"level"}};
+        Event<std::int32_t> LevelRetry{"AnalyticsEventBus.LevelRetry", {"level"}};
+        Event<std::int32_t> LevelComplete{"AnalyticsEventBus.LevelComplete", {"level"}};
     };
     class EnemyEventBus {
       public:
-        Event<engine::Handle<EnemyView>, engine::Handle<EnemyPartTarget>, Vec3> HitEnemyPart;
-        Event<engine::Handle<EnemyView>> HitEnemyTors;
-        Event<> EnemyKilled;
+        Event<engine::Handle<EnemyView>, engine::Handle<EnemyPartTarget>, Vec3> HitEnemyPart{
+            "EnemyEventBus.HitEnemyPart", {"enemy", "part", "point"}};
+        Event<engine::Handle<EnemyView>> HitEnemyTors{"EnemyEventBus.HitEnemyTors", {"enemy"}};
+        Event<> EnemyKilled{"EnemyEventBus.EnemyKilled"};
     };
 
     static EventSystem& Instance();

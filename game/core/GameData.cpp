@@ -1,5 +1,6 @@
 #include "game/core/GameData.h"
 
+#include "game/core/ActorIds.h"
 #include "game/core/EventSystem.h"
 
 namespace Brakvale {
@@ -28,6 +29,8 @@ void GameData::ReinitAll() {
     neutralViews_ = std::make_shared<NeutralViewMap>();
     bulletHitEffects_ = std::make_shared<HitEffectQueue>();
     outliners_.reset();
+    // Trace ids count from 0 again in every attempt.
+    ActorIds::Reset();
 }
 
 void GameData::Unsubscribe() {

@@ -1,20 +1,16 @@
 #include "game/core/GameManager.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/analytics/Analytics.h"
-#include "engine/camera/Camera.h"
-#include "engine/camera/OutlineEffect.h"
-#include "engine/capture/Capture.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
-#include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
+#include "game/tools/Screenshot.h"
 
 namespace Brakvale {
 
@@ -71,28 +67,10 @@ void GameManager::LoadData() {
     }
 }
 
-void GameManager::PopulateLevel() {
-    auto& data = GameData::Instance();
-    const auto& models = _levelsSettings->levelModels;
-    data.SetCurLevelModel(&models.at(static_cast<std::size_t>(data.LevelIndex())));
-
-    GameData::OutlinerArray outliners;
-    if (engine::Camera* cam = engine::Camera::main()) {
-        for (auto* effect : cam->gameObject().GetComponents<engine::OutlineEffect>())
-            outliners.push_back(engine::HandleTo(effect));
-    }
-    data.SetOutliners(std::move(outliners));
-    // The level, the hero, the townspeople and the pools join here as their subsystems arrive.
-}
-
 void GameManager::Update() {
     EventSystem::Instance().MainEvents().OnUpdate.Raise();
     if (engine::Input::GetKeyDown(engine::Key::A)) RestartGame();
-    if (engine::Input::GetKeyDown(engine::Key::D)) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.3f", engine::Time::Now());
-        engine::Capture::Screenshot(std::string("screen") + seconds + ".png");
-    }
+    if (engine::Input::GetKeyDown(engine::Key::D)) TakeScreenshot();
 }
 
 void GameManager::RestartGame() {

@@ -18,6 +18,9 @@ class GameManager : public engine::ComponentOf<GameManager> {
     static constexpr const char* kLevelIndexKey = "LevelIndex";
     static constexpr int kTweenCapacity = 2000;
     static constexpr int kSequenceCapacity = 200;
+    static constexpr int kNeutralsCount = 8;
+    static constexpr int kBulletsCount = 100;
+    static constexpr int kBulletHitEffectsCount = 50;
 
     engine::AssetRef<PrefabsSO> prefabs;
     engine::AssetRef<LevelsSettings> _levelsSettings;
@@ -34,8 +37,13 @@ class GameManager : public engine::ComponentOf<GameManager> {
   private:
     void InitGame();
     void LoadData();
-    // Step 6 of InitGame: the level population.
+    // Step 6 of InitGame: the level population (GameManagerPopulation.cpp).
     void PopulateLevel();
+    void SpawnLevel();
+    void SpawnHero();
+    void SpawnNeutrals(int num);
+    void SpawnBullets(int num);
+    void SpawnBulletHitEffects(int num);
     void RestartGame();
 };
 

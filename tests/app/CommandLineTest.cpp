@@ -30,6 +30,8 @@ Result RunBrakvale(const std::string& args, const testsupport::TempDir& dir) {
     Result r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.err = dir.Read("stderr.txt");
+    // Game code that throws logs an error line and plays on; no run in these tests may do so.
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << args << "\n" << r.err;
     return r;
 }
 
@@ -54,6 +56,8 @@ TEST(CommandLine, FailuresExitWithTheirStatusAndOneLine) {
         {"--headless --input " + dir.File("missing.txt"), 3, "missing.txt"},
         {"--headless --input " + dir.File("bad-input.txt"), 2, "bad-input.txt:2"},
         {"--headless --log " + dir.File("bad-input.txt/log.txt"), 3, "bad-input.txt/log.txt"},
+        {"--headless --scene ../scenes/game", 2, "--scene"},
+        {"--headless --scene nosuch", 2, "scenes/nosuch.json"},
     };
     for (auto& c : cases) {
         Result r = RunBrakvale(c.args, dir);
@@ -80,6 +84,16 @@ TEST(CommandLine, BrokenDesignerDataStopsBeforePlayWithStatus3) {
     }
 }
 
+TEST(CommandLine, ThePhotoSceneRunsWithoutPlay) {
+    testsupport::TempDir dir;
+    Result r = RunBrakvale("--headless --scene photo --max-seconds 1 --user-dir " + dir.path() +
+                               " --log " + dir.File("log.txt"),
+                           dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("log.txt").find("CURRENT LEVEL INDEX"), std::string::npos);
+    EXPECT_FALSE(dir.Exists("analytics.jsonl"));
+}
+
 TEST(CommandLine, HelpAndDataCheckSucceed) {
     testsupport::TempDir dir;
     EXPECT_EQ(RunBrakvale("--help", dir).status, 0);
@@ -99,6 +113,7 @@ TEST(CommandLine, AHeadlessRunWithARestartWritesItsReport) {
     EXPECT_NEAR(report["gameSeconds"].get<double>(), 2.0, 1e-6);
     EXPECT_GE(report["wallSeconds"].get<double>(), 0.0);
     EXPECT_EQ(report["restarts"], 1);
+    EXPECT_EQ(report["errors"], 0);
     EXPECT_EQ(report["levelStarts"], nlohmann::json::parse("[0, 0]"));
     std::string log = dir.Read("log.txt");
     EXPECT_NE(log.find("CURRENT LEVEL INDEX = 0"), std::string::npos);

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "game/core/EventSystem.h"
-#include "game/core/GameComponents.h"
+#include "game/core/GameBoot.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
@@ -33,10 +32,7 @@ class GameTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Assets::SetDataDir(BRAKVALE_SOURCE_DATA_DIR);
-        engine::RegisterEngineComponents();
-        Brakvale::RegisterGameComponents();
-        engine::Assets::InstallSceneLoader();
+        engine::Engine::Boot(Brakvale::GameEngineConfig(BRAKVALE_SOURCE_DATA_DIR));
         ASSERT_TRUE(engine::Prefs::Open(user.path()));
         keys = std::make_shared<KeySource>();
         engine::Input::SetSource(keys);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/runtime/Engine.h"
+#include "engine/log/Guard.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine::physics_detail {
@@ -286,12 +286,6 @@ World::World()
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
 }
 
-void World::EnsureInstalled() {
-    if (installed_) return;
-    installed_ = true;
-    Engine::AddStageHook(Stage::Physics, "physics", [](double dt) { Instance().Step(dt); });
-}
-
 void World::SetGravity(Vec3 g) {
     gravity_ = g;
     world_->setGravity(ToBt(g));
@@ -314,7 +308,6 @@ btRigidBody* World::BodyOf(const Rigidbody& rb) const {
 // ---- membership ----
 
 void World::Add(Collider& c) {
-    EnsureInstalled();
     if (c.entry_) return;
     auto e = std::make_unique<Entry>();
     e->collider = &c;
@@ -360,7 +353,6 @@ void World::Remove(Collider& c, bool notify) {
 }
 
 void World::RigidbodyChanged(Rigidbody& rb) {
-    EnsureInstalled();
     RefreshObject(rb.gameObject());
 }
 
@@ -372,7 +364,6 @@ void World::RigidbodyGone(Rigidbody& rb) {
 }
 
 void World::AddJoint(CharacterJoint& j) {
-    EnsureInstalled();
     for (auto& je : joints_)
         if (je->joint == &j) return;
     auto je = std::make_unique<JointEntry>();
@@ -718,33 +709,46 @@ void World::Deliver(const Event& ev) {
             col.relativeVelocity =
                 first ? ev.velocityA - ev.velocityB : ev.velocityB - ev.velocityA;
         }
+        static constexpr const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay",
+                                                        "OnTriggerExit"};
+        static constexpr const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay",
+                                                          "OnCollisionExit"};
+        const int phase = static_cast<int>(ev.phase);
         for (auto& c : comps) {
             if (!c->IsLive()) continue;
-            if (ev.trigger) {
-                switch (ev.phase) {
-                    case Phase::Enter:
-                        c->OnTriggerEnter(other);
-                        break;
-                    case Phase::Stay:
-                        c->OnTriggerStay(other);
-                        break;
-                    case Phase::Exit:
-                        c->OnTriggerExit(other);
-                        break;
-                }
-            } else {
-                switch (ev.phase) {
-                    case Phase::Enter:
-                        c->OnCollisionEnter(col);
-                        break;
-                    case Phase::Stay:
-                        c->OnCollisionStay(col);
-                        break;
-                    case Phase::Exit:
-                        c->OnCollisionExit(col);
-                        break;
-                }
-            }
+            // A callback that throws ends there; the other components still hear of the contact.
+            Guarded(
+                [&] {
+                    return std::string(ev.trigger ? kTriggerNames[phase] : kCollisionNames[phase]) +
+                           " of " + Describe(*c);
+                },
+                [&] {
+                    if (ev.trigger) {
+                        switch (ev.phase) {
+                            case Phase::Enter:
+                                c->OnTriggerEnter(other);
+                                break;
+                            case Phase::Stay:
+                                c->OnTriggerStay(other);
+                                break;
+                            case Phase::Exit:
+                                c->OnTriggerExit(other);
+                                break;
+                        }
+                    } else {
+                        switch (ev.phase) {
+                            case Phase::Enter:
+                                c->OnCollisionEnter(col);
+                                break;
+                            case Phase::Stay:
+                                c->OnCollisionStay(col);
+                                break;
+                            case Phase::Exit:
+                                c->OnCollisionExit(col);
+                                break;
+                        }
+                    }
+                });
         }
     };
     if (!ev.goA || !ev.goB || !ev.keepA || !ev.keepB) return;

@@ -121,7 +121,6 @@ class World {
     std::size_t JointCount() const;
     btDiscreteDynamicsWorld& bullet() { return *world_; }
     btRigidBody* BodyOf(const Rigidbody& rb) const;
-    void EnsureInstalled();
 
   private:
     World();
@@ -172,8 +171,7 @@ class World {
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;
-    Vec3 gravity_{0, -9.81f, 0};
-    bool installed_ = false;
+    Vec3 gravity_ = Physics::kDefaultGravity;
 };
 
 }  // namespace engine::physics_detail

@@ -197,7 +197,6 @@ TEST_F(AnimatorTest, ADisabledAnimatorIsPausedButKeepsItsTriggers) {
 }
 
 TEST_F(AnimatorTest, TemplatesLoadTheControllerAndCopiesStartFresh) {
-    engine::RegisterEngineComponents();
     auto tmpl = engine::Assets::ParseTemplate(
         R"({"name": "Body", "components": [
              {"type": "Animator", "controller": "anim/body.json", "speed": 0.5}]})",
@@ -235,7 +234,6 @@ TEST_F(AnimatorTest, UnsoundControllersAreReportedWithFileAndField) {
         {R"({"states": [{"name": "Idle"}], "transitions": [{"from": "Idle", "to": "Idle"}]})",
          "$.transitions[0]"},
     };
-    engine::RegisterEngineComponents();
     int i = 0;
     for (const auto& c : cases) {
         std::string name = "anim/bad" + std::to_string(i++) + ".json";

@@ -45,7 +45,6 @@ TEST_F(MeshTest, TweensDieWithTheirRenderer) {
 }
 
 TEST_F(MeshTest, EachCopyOwnsItsMaterial) {
-    engine::RegisterEngineComponents();
     auto tmpl = engine::Assets::ParseTemplate(
         R"({"name": "Box", "components": [
              {"type": "MeshRenderer", "shape": "capsule", "size": [1, 2, 1],

@@ -258,7 +258,6 @@ TEST_F(AgentTest, WarpLandsOnTheMeshAndDropsThePath) {
 }
 
 TEST_F(AgentTest, ReadFromDataAndCopiedWithoutMotion) {
-    engine::RegisterEngineComponents();
     auto tree = engine::Assets::ParseTemplate(R"({
         "name": "Walker",
         "components": [{"type": "NavMeshAgent", "speed": 2.5, "acceleration": 12,

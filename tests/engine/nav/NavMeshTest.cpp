@@ -6,6 +6,7 @@
 
 #include "engine/math/Quat.h"
 #include "engine/nav/NavMesh.h"
+#include "support/CodeScenes.h"
 #include "tests/engine/nav/NavScene.h"
 
 using engine::NavMesh;
@@ -68,7 +69,9 @@ struct StatusCase {
     NavMeshPathStatus status;
 };
 // Test listings show the case by name.
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PathStatusTest : public TownTest, public ::testing::WithParamInterface<StatusCase> {};
 
@@ -136,7 +139,9 @@ struct GroundCase {
     const char* name;
     Vec3 size, euler, scale;
 };
-void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GroundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroundPlacementTest : public NavTest, public ::testing::WithParamInterface<GroundCase> {};
 
@@ -205,7 +210,7 @@ std::vector<std::shared_ptr<GameObject>> LoadLayout(const std::string& name) {
 
 TEST_F(NavTest, ReloadingALayoutReusesItsMesh) {
     auto& scenes = engine::SceneManager::Instance();
-    scenes.SetLoader(LoadLayout);
+    testsupport::UseCodeScenes(LoadLayout);
     auto corners = [] {
         NavMeshPath p;
         NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, p);
@@ -240,7 +245,6 @@ TEST_F(NavTest, ReloadingALayoutReusesItsMesh) {
     EXPECT_TRUE(NavMesh::BuildFromScene());
     EXPECT_EQ(NavMesh::BuildCount(), base + 3);
     NavMesh::SetSettings(saved);
-    scenes.SetLoader({});
 }
 
 TEST_F(NavTest, MovedSourceCountsOnlyAfterMarkSourcesChanged) {

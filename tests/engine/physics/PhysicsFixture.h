@@ -41,7 +41,6 @@ class PhysicsTest : public testsupport::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Physics::Install();
         engine::Physics::queriesHitTriggers = true;
     }
     void TearDown() override {

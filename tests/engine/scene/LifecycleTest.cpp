@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CodeScenes.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST_F(LifecycleTest, InstantiateCopiesTheTreeAndRepointsInnerReferences) {
 TEST_F(LifecycleTest, SceneLoadIsDeferredAndRebuildsTheSceneInFileOrder) {
     auto& sm = engine::SceneManager::Instance();
     int builds = 0;
-    sm.SetLoader([&](const std::string& name) {
+    testsupport::UseCodeScenes([&](const std::string& name) {
         ++builds;
         std::vector<std::shared_ptr<engine::GameObject>> objs;
         for (const char* id : {"first", "second"}) {
@@ -186,7 +187,6 @@ TEST_F(LifecycleTest, SceneLoadIsDeferredAndRebuildsTheSceneInFileOrder) {
                    "s.second.Awake",     "s.second.OnEnable"};
     EXPECT_EQ(gCalls, expected);
     EXPECT_EQ(sm.ActiveSceneName(), "s");
-    sm.SetLoader(nullptr);
 }
 
 TEST_F(LifecycleTest, MovingAnObjectOutOfTheSceneDisablesIt) {

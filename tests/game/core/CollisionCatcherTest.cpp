@@ -177,7 +177,6 @@ TEST_F(CollisionCatcherTest, CollisionEventsCarryTheCollision) {
 }
 
 TEST_F(CollisionCatcherTest, ABodyPassingThroughTheTriggerGivesOneEnterThenOneExit) {
-    engine::Physics::Install();
     auto neutral = std::make_shared<Listener>("neutral", &log);
     catcher->AddTriggerEnter(CollisionHandler::Bind(neutral, &Listener::Entered));
     catcher->AddTriggerExit(CollisionHandler::Bind(neutral, &Listener::Left));

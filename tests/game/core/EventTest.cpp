@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/log/Log.h"
+
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ struct Listener {
         gCalls.push_back(name + ".remove");
         event->Unsubscribe(other, &Listener::OnValue);
     }
+    void Fail(int) { throw std::runtime_error(name + " failed"); }
     void AddSelfAgain(int) {
         gCalls.push_back(name + ".add");
         event->Subscribe(this, &Listener::OnValue);
@@ -108,6 +112,18 @@ TEST_F(EventTest, ASharedSubscriberIsKeptAliveByItsSubscription) {
     EXPECT_EQ(gCalls, (std::vector<std::string>{"shared:8"}));
     e.Unsubscribe(weak.lock(), &Listener::OnValue);
     EXPECT_TRUE(weak.expired()) << "leaving the last event lets it go";
+}
+
+TEST_F(EventTest, AThrowingHandlerEndsAloneWithOneErrorLine) {
+    Event<int> named("Main.Win");
+    named.Subscribe(&a, &Listener::Fail);
+    named.Subscribe(&b, &Listener::OnValue);
+    engine::LogCapture log;
+    named.Raise(3);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"b:3"})) << "the next handler still runs";
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "error in handler of Main.Win ((anonymous namespace)::Listener): a failed"}));
 }
 
 }  // namespace
