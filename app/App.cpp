@@ -10,6 +10,8 @@
 #include <limits>
 #include <sstream>
 
+#include "app/AttemptLog.h"
+#include "app/Autoplay.h"
 #include "app/InputScript.h"
 #include "app/Presenter.h"
 #include "app/RunReport.h"
@@ -28,6 +30,7 @@
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
 #include "game/core/GameBoot.h"
+#include "game/core/GameManager.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -141,16 +144,25 @@ int Run(const Options& o) {
     engine::Analytics::SetOutputDir(userDir);
     engine::Capture::SetOutputDir(userDir);
 
+    // As the skip button would leave the store.
+    if (o.level) engine::Prefs::SetInt(Brakvale::GameManager::kLevelIndexKey, *o.level);
+
     engine::Input::SetScreenSize(o.screenWidth, o.screenHeight);
-    auto source = std::make_shared<ScriptInputSource>(std::move(script));
+    std::shared_ptr<engine::InputSource> source;
+    if (o.autoplay) {
+        source = std::make_shared<Autoplay>(o.seed.value_or(0));
+    } else {
+        source = std::make_shared<ScriptInputSource>(std::move(script));
+    }
     if (presenter) {
         std::string perr;
         if (!presenter->Open(o, perr)) return Fail(kExitData, perr);
-        engine::Input::SetSource(presenter->WrapInput(source));
-    } else {
-        engine::Input::SetSource(source);
+        source = presenter->WrapInput(source);
     }
+    engine::Input::SetSource(source);
     ScreenshotSchedule shots(o.screenshotAt);
+    AttemptLog attempts;
+    attempts.Attach();
 
     RunReport report;
     report.Attach();
@@ -163,8 +175,8 @@ int Run(const Options& o) {
     auto& scenes = engine::SceneManager::Instance();
     try {
         scenes.LoadSceneNow(o.scene);
-        report.exitReason = "max-seconds";
         // Stop at the first frame that reaches the limit.
+        report.exitReason = "max-seconds";
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
             double dt = o.dt;
             if (presenter && !presenter->BeginFrame(dt)) {
@@ -176,6 +188,10 @@ int Run(const Options& o) {
             engine::Engine::Frame(dt);
             if (presenter) presenter->EndFrame();
             if (engine::Input::Frame().quit) break;
+            if (o.stopAfterLevels && attempts.RunIsOver(*o.stopAfterLevels, engine::Time::Now())) {
+                report.exitReason = "stop-after-levels";
+                break;
+            }
         }
     } catch (const engine::DataError& e) {
         status = Fail(kExitData, e.what());
@@ -184,6 +200,8 @@ int Run(const Options& o) {
     if (presenter) presenter->Close(report);
     // Routines still waiting when the run stops (a wave's delay) end with it.
     engine::Routines::Clear();
+    attempts.Detach();
+    report.attempts = attempts.ToJson(engine::Time::Now());
     report.frames = engine::Time::FrameCount();
     report.gameSeconds = engine::Time::Now();
     report.wallSeconds =

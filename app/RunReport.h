@@ -24,6 +24,8 @@ class RunReport {
     std::string exitReason;
     // Rendered runs: wall time per frame, game tick and drawing included.
     std::optional<double> frameMsMedian, frameMsP99;
+    // The level attempts as a JSON array (app/AttemptLog.h).
+    std::string attempts = "[]";
 
     const std::vector<std::int32_t>& levelStarts() const { return levelStarts_; }
     std::string ToJson() const;

@@ -1,11 +1,13 @@
 #include "game/enemies/Enemy.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "engine/camera/OutlineEffect.h"
 #include "engine/random/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/TransformTweens.h"
+#include "game/core/ActorIds.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
 #include "game/core/SpawnFactory.h"
@@ -81,6 +83,7 @@ void Enemy::Construct() {
     GameData& data = GameData::Instance();
     data.AllEnemies()->push_back(self);
     (*data.EnemyViews())[v] = self;
+    ActorIds::AddEnemy(v);
 
     auto& events = EventSystem::Instance();
     events.MainEvents().Unsubscribe.Subscribe(self, &Enemy::DeInit);
@@ -102,31 +105,24 @@ void Enemy::DeInit() {
         t->RemoveTriggerEnter(CollisionHandler::Bind(self, &Enemy::EnemyCollided));
 }
 
-// Movement, attacks and damage are being built; until they land an enemy stands where it is
-// placed and takes no damage.
-void Enemy::StartLogic() {
-    started = true;
+bool Enemy::Arrived(float distance) const {
+    const engine::NavMeshAgent* agent = view_ ? view_->agent.Get() : nullptr;
+    if (!agent) return false;
+    float left = agent->remainingDistance();
+    return !std::isinf(left) && agent->pathStatus() == engine::NavMeshPathStatus::PathComplete &&
+           left <= distance;
 }
-void Enemy::SetDestination(Vec3) {}
-void Enemy::SetNextDestination() {}
-void Enemy::OnUpdate() {}
-std::shared_ptr<Neutral> Enemy::GetNearestNeutral() const {
-    return nullptr;
+
+void Enemy::Trigger(const char* name) const {
+    if (!view_ || !view_->model) return;
+    if (auto* anim = view_->model->anim.Get()) anim->SetTrigger(name);
 }
-engine::Handle<Building> Enemy::GetNearestBuilding() const {
-    return {};
+
+engine::TweenRef Enemy::TurnToward(Vec3 target, float duration) const {
+    engine::Transform& t = view_->transform();
+    // About the vertical axis only.
+    Vec3 point{target.x, t.position().y, target.z};
+    return engine::LookAt(t, point, duration);
 }
-void Enemy::EnemyCollided(engine::Collider&) {}
-void Enemy::GrabNeutral(const std::shared_ptr<Neutral>&) {}
-void Enemy::HitNeutral(const std::shared_ptr<Neutral>&) {}
-void Enemy::HitAndEatNeutral(const std::shared_ptr<Neutral>&) {}
-void Enemy::FireBuilding(const engine::Handle<Building>&) {}
-void Enemy::PartHit(engine::Handle<EnemyView>, engine::Handle<EnemyPartTarget>, Vec3) {}
-void Enemy::TorsHit(engine::Handle<EnemyView>) {}
-void Enemy::DecreaseHealth(std::int32_t) {}
-void Enemy::DeathAction(bool) {
-    dead = true;
-}
-void Enemy::BlowAction(Vec3) {}
 
 }  // namespace Brakvale

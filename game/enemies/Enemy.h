@@ -27,6 +27,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/Handle.h"
+#include "engine/time/Routine.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Types.h"
 #include "game/enemies/EnemyModel.h"
@@ -107,10 +108,26 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
                  Vec3 hitPoint);
     void TorsHit(engine::Handle<EnemyView> curView);
     void DecreaseHealth(std::int32_t amount);
+    static engine::Routine DeactivateRagDoll(engine::Handle<EnemyRagDoll> curDoll);
+
+    // Helpers.
+    bool Arrived(float distance) const;
+    void Trigger(const char* name) const;
+    engine::TweenRef TurnToward(Vec3 target, float duration) const;
+    void LeaveFire();
+    void ReleaseHeldNeutral();
 
     engine::Handle<EnemyView> view_;
     // The trigger relay subscribed at creation (the view may be gone by DeInit).
     engine::Handle<CollisionCatcher> trigger_;
+    // A grab has begun (the turn toward the victim runs): no second grab until it ends.
+    bool grabPending_ = false;
+    // The held townsperson has been let go by a death; a repeated death leaves it alone.
+    bool neutralReleased_ = false;
+    // The house this enemy claimed (hasAttacker), and its part in the fire it burns.
+    engine::Handle<Building> claimedBuilding_;
+    engine::Handle<Building> burningBuilding_;
+    Building::FireClaim ownFire_;
 };
 
 }  // namespace Brakvale

@@ -25,7 +25,7 @@ class Dynamite : public engine::ComponentOf<Dynamite>, public IExplosive {
     bool exploed = false;
 
     void Reflect(engine::Fields& f) override;
-    // The blast is not wired up yet: for now a stick takes a hit and stays put.
+    // Sets the stick off once (see ExplosiveBlast.h); later calls do nothing.
     void Blow(Vec3 blowPoint) override;
 };
 

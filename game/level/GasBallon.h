@@ -19,7 +19,7 @@ class GasBallon : public engine::ComponentOf<GasBallon>, public IExplosive {
     bool exploed = false;
 
     void Reflect(engine::Fields& f) override;
-    // The blast is not wired up yet: for now a balloon takes a hit and stays put.
+    // Sets the balloon off once (see ExplosiveBlast.h); later calls do nothing.
     void Blow(Vec3 hitPoint) override;
 };
 

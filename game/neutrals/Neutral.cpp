@@ -231,16 +231,11 @@ engine::Routine Neutral::ShowFearEmoji() {
     while (nearEnemy_) {
         NeutralView* view = View();
         if (!view) co_return;
+        // An empty list throws here: the routine ends with the flag still set, so no new
+        // display starts until an enemy leaves. Templates always carry a marker.
         const auto& emojis = view->fearEmojis;
-        if (emojis.empty()) {
-            // Templates always carry a marker; without one the display stops until an enemy
-            // leaves and a new one enters.
-            engine::Log::Error("NeutralView on " + view->gameObject().name +
-                               ": no fear marker to show");
-            co_return;
-        }
         const int k = engine::Random::Range(0, static_cast<int>(emojis.size()));
-        engine::Handle<engine::GameObject> marker = emojis[static_cast<std::size_t>(k)];
+        engine::Handle<engine::GameObject> marker = emojis.at(static_cast<std::size_t>(k));
         if (marker) marker->SetActive(true);
         co_await engine::WaitForSeconds(kFearEmojiSeconds);
         if (marker) marker->SetActive(false);

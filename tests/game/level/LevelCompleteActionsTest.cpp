@@ -66,7 +66,7 @@ TEST_F(LevelCompleteActionsTest, TheWinScreenIsAskedForSixSecondsAfterWinWhateve
         auto people = Survivors(survivors);
         double win = Win();
         ASSERT_TRUE(RunUntil("ShowWinScreen", 7.0));
-        EXPECT_NEAR(recorder.TimeOf("ShowWinScreen") - win, 6.0, kFrame + 1e-6);
+        ExpectSecondsAfter("ShowWinScreen", win, 6.0);
         RunFor(3.0);
         EXPECT_EQ(recorder.Count("ShowWinScreen"), 1);
     }
@@ -132,7 +132,7 @@ TEST_F(LevelCompleteActionsTest, ATownspersonWhoseViewIsGoneIsSkippedAndTheWinSc
     engine::LogCapture log;
     double win = Win();
     ASSERT_TRUE(RunUntil("ShowWinScreen", 7.0));
-    EXPECT_NEAR(recorder.TimeOf("ShowWinScreen") - win, 6.0, kFrame + 1e-6);
+    ExpectSecondsAfter("ShowWinScreen", win, 6.0);
     for (int i : {0, 2})
         EXPECT_LT(YawDistance(people[i]->View()->transform().eulerAngles().y, 270.0f), 0.01f);
     for (auto& line : log.Lines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;

@@ -1,6 +1,7 @@
 #pragma once
-// The game scene as shipped, with its waves left out (no step sequencer), so that a test
-// decides when the level is won or lost; restarts reload the same. A recorder notes the
+// The game scene as shipped, with its waves left out (no step sequencer) so that a test
+// decides when the level is won or lost, or with waves of the test's own; restarts reload the
+// same. A recorder notes the
 // outcome, screen and analytics events of the trace with their game time, and a tap helper presses
 // and releases the pointer over a button as a player would.
 
@@ -14,12 +15,16 @@
 
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
+#include "game/core/GameManager.h"
+#include "game/core/LevelsSettings.h"
 #include "support/CodeScenes.h"
 #include "support/GameFixture.h"
 #include "support/TraceCollector.h"
@@ -116,7 +121,7 @@ class LevelLoopTest : public testsupport::GameTest {
         engine::Analytics::ClearEvents();
         engine::Analytics::SetOutputDir(user.path());
         taps = std::make_shared<TapSource>();
-        UseSceneWithoutWaves();
+        UseScene();
     }
     void TearDown() override {
         DetachActors();
@@ -127,16 +132,19 @@ class LevelLoopTest : public testsupport::GameTest {
     void ResetEngine() {
         DetachActors();
         engine::Engine::Reset();
-        UseSceneWithoutWaves();
+        UseScene();
         recorder.Clear();
     }
     // What a restart does to the actors a test made: they leave every event (the buses
     // outlive the test).
     static void DetachActors() { EventSystem::Instance().MainEvents().Unsubscribe.Raise(); }
-    void UseSceneWithoutWaves() {
-        testsupport::UseCodeScenes([](const std::string& name) {
+    // The game scene, without its step sequencer unless `withWaves`.
+    void UseScene() {
+        testsupport::UseCodeScenes([this](const std::string& name) {
             auto roots = engine::Assets::LoadSceneFile(name);
-            std::erase_if(roots, [](const auto& r) { return r->name == "LevelsStepController"; });
+            if (!withWaves)
+                std::erase_if(roots,
+                              [](const auto& r) { return r->name == "LevelsStepController"; });
             return roots;
         });
         engine::Input::SetSource(taps);
@@ -153,6 +161,12 @@ class LevelLoopTest : public testsupport::GameTest {
         while (recorder.Count(what) < count && engine::Time::Now() < end) Frames(1);
         return recorder.Count(what) >= count;
     }
+    // `what` was first recorded `seconds` after `since`, to the frame.
+    void ExpectSecondsAfter(const std::string& what, double since, double seconds) const {
+        double at = recorder.TimeOf(what);
+        ASSERT_GE(at, 0.0) << what << " never came";
+        EXPECT_NEAR(at - since, seconds, kFrame + 1e-6) << what;
+    }
     // Presses and releases the pointer over the button at `path` (two frames).
     void Tap(const std::string& path) {
         auto* go = engine::SceneManager::Instance().Find(path);
@@ -165,6 +179,21 @@ class LevelLoopTest : public testsupport::GameTest {
     static void Raise(Brakvale::Event<>& e) { e.Raise(); }
     static EventSystem& Events() { return EventSystem::Instance(); }
 
+    // Loads the scene with waves of the test's own for the level to play, and runs its start-up
+    // frame. The shipped level list is left as it is.
+    void StartWithSteps(std::vector<Brakvale::LevelStep> steps) {
+        Boot();
+        auto* go = engine::SceneManager::Instance().Find("GameManager");
+        ASSERT_NE(go, nullptr);
+        auto* gm = go->GetComponent<Brakvale::GameManager>();
+        auto levels = std::make_shared<Brakvale::LevelsSettings>(*gm->_levelsSettings);
+        std::int32_t index = engine::Prefs::GetInt(Brakvale::GameManager::kLevelIndexKey, 0);
+        levels->levelModels.at(static_cast<std::size_t>(index)).steps = std::move(steps);
+        gm->_levelsSettings = engine::AssetRef<Brakvale::LevelsSettings>::FromRecord(levels);
+        Frames(1);
+    }
+
+    bool withWaves = false;
     std::shared_ptr<TapSource> taps;
     Recorder recorder;
 };

@@ -114,8 +114,8 @@ TEST_F(MainScreenTest, ARunOutCountdownLosesAtTwentyPointFiveAndAsksForTheScreen
         Frames(1);
         if (shown.empty() || shown.back() != s.timerLbl->text) shown.push_back(s.timerLbl->text);
     }
-    EXPECT_NEAR(recorder.TimeOf("Lose") - started, 20.5, kFrame + 1e-6);
-    EXPECT_NEAR(recorder.TimeOf("ShowLoseScreen") - recorder.TimeOf("Lose"), 1.0, kFrame + 1e-6);
+    ExpectSecondsAfter("Lose", started, 20.5);
+    ExpectSecondsAfter("ShowLoseScreen", recorder.TimeOf("Lose"), 1.0);
     std::vector<std::string> expected{"20"};  // the design-time text until the first step
     for (int v = 19; v >= 0; --v) expected.push_back(std::to_string(v));
     EXPECT_EQ(shown, expected);
@@ -153,7 +153,7 @@ TEST_F(MainScreenTest, ASecondCountdownRunsBesideTheFirstAndAStopEndsOnlyTheNewe
     RunFor(1.0);
     Raise(Events().UiEvents().StopBossTimer);
     ASSERT_TRUE(RunUntil("Lose", 25.0));
-    EXPECT_NEAR(recorder.TimeOf("Lose") - first, 20.5, kFrame + 1e-6);
+    ExpectSecondsAfter("Lose", first, 20.5);
     RunFor(5.0);
     EXPECT_EQ(recorder.Count("Lose"), 1);
 }

@@ -19,8 +19,20 @@ constexpr const char* kTryAgain = "Canvas/LoseScreen/TryAgainButton";
 constexpr const char* kRestart = "Canvas/RestartButton";
 constexpr const char* kSkip = "Canvas/NextLevelButton";
 
+// Each level and the one that follows it.
+struct Advance {
+    int stored, next;
+};
+constexpr Advance kAdvances[] = {{0, 1}, {1, 2}, {2, 0}};
+
 class ResultScreensTest : public LevelLoopTest {
   protected:
+    // A fresh engine playing the level stored as `index`.
+    void StartLevel(int index) {
+        ResetEngine();
+        Prefs::SetInt("LevelIndex", index);
+        Start();
+    }
     Brakvale::UIManager& Manager() {
         auto* go = engine::SceneManager::Instance().Find("Canvas");
         EXPECT_NE(go, nullptr);
@@ -52,7 +64,7 @@ TEST_F(ResultScreensTest, WinScreenFadesInSixSecondsAfterWinWhileThePlayScreenFa
     Frames(1);
     Raise(Events().MainEvents().Win);
     ASSERT_TRUE(RunUntil("ShowWinScreen", 7.0));
-    EXPECT_NEAR(recorder.TimeOf("ShowWinScreen") - win, 6.0, kFrame + 1e-6);
+    ExpectSecondsAfter("ShowWinScreen", win, 6.0);
     EXPECT_TRUE(ui._winScreen->gameObject().activeSelf());
     EXPECT_LT(ui._winScreen->canvasGroup->alpha, 0.2f);
     EXPECT_FALSE(ui._winScreen->IsFullyShown());
@@ -65,14 +77,9 @@ TEST_F(ResultScreensTest, WinScreenFadesInSixSecondsAfterWinWhileThePlayScreenFa
 }
 
 TEST_F(ResultScreensTest, ContinueReportsTheLevelWonStoresTheNextAndReloadsIt) {
-    struct Case {
-        int stored, next;
-    };
-    for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+    for (Advance c : kAdvances) {
         SCOPED_TRACE("level " + std::to_string(c.stored));
-        ResetEngine();
-        Prefs::SetInt("LevelIndex", c.stored);
-        Start();
+        StartLevel(c.stored);
         WinAndWaitForTheScreen();
         Tap(kContinue);
         EXPECT_EQ(Prefs::GetInt("LevelIndex"), c.next);
@@ -112,14 +119,9 @@ TEST_F(ResultScreensTest, RestartClearsTheWholeStoreAndPlaysTheFirstLevel) {
 }
 
 TEST_F(ResultScreensTest, SkipAdvancesWithoutAnalytics) {
-    struct Case {
-        int stored, next;
-    };
-    for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+    for (Advance c : kAdvances) {
         SCOPED_TRACE("level " + std::to_string(c.stored));
-        ResetEngine();
-        Prefs::SetInt("LevelIndex", c.stored);
-        Start();
+        StartLevel(c.stored);
         Tap(kSkip);
         EXPECT_EQ(Prefs::GetInt("LevelIndex"), c.next);
         Reload();
