@@ -9,6 +9,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/AttemptLog.h"
+#include "app/Autoplay.h"
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/Trace.h"
@@ -26,6 +28,7 @@
 #include "engine/time/Time.h"
 #include "game/core/DataValidation.h"
 #include "game/core/GameBoot.h"
+#include "game/core/GameManager.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -135,9 +138,17 @@ int Run(const Options& o) {
     engine::Analytics::SetOutputDir(userDir);
     engine::Capture::SetOutputDir(userDir);
 
+    // As the skip button would leave the store.
+    if (o.level) engine::Prefs::SetInt(Brakvale::GameManager::kLevelIndexKey, *o.level);
+
     engine::Input::SetScreenSize(o.screenWidth, o.screenHeight);
-    auto source = std::make_shared<ScriptInputSource>(std::move(script));
-    engine::Input::SetSource(source);
+    if (o.autoplay) {
+        engine::Input::SetSource(std::make_shared<Autoplay>(o.seed.value_or(0)));
+    } else {
+        engine::Input::SetSource(std::make_shared<ScriptInputSource>(std::move(script)));
+    }
+    AttemptLog attempts;
+    attempts.Attach();
 
     RunReport report;
     report.Attach();
@@ -149,17 +160,23 @@ int Run(const Options& o) {
     try {
         scenes.LoadSceneNow(o.scene);
         // Stop at the first frame that reaches the limit.
+        report.exitReason = "max-seconds";
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
             engine::Engine::Frame(o.dt);
             if (engine::Input::Frame().quit) break;
+            if (o.stopAfterLevels && attempts.RunIsOver(*o.stopAfterLevels, engine::Time::Now())) {
+                report.exitReason = "stop-after-levels";
+                break;
+            }
         }
-        report.exitReason = "max-seconds";
     } catch (const engine::DataError& e) {
         status = Fail(kExitData, e.what());
         report.exitReason = "data-error";
     }
     // Routines still waiting when the run stops (a wave's delay) end with it.
     engine::Routines::Clear();
+    attempts.Detach();
+    report.attempts = attempts.ToJson(engine::Time::Now());
     report.frames = engine::Time::FrameCount();
     report.gameSeconds = engine::Time::Now();
     report.wallSeconds =

@@ -34,6 +34,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--trace", o.traceFile,
                    "Write bus events, log lines, spawns and shots to this file, one JSON object "
                    "per line (see README)");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A built-in player aims and shoots through the pointer and clicks the result "
+                 "screens");
+    int level = 0;
+    auto* levelOpt =
+        cli.add_option("--level", level, "Start at level N (0, 1 or 2)")->check(CLI::Range(0, 2));
+    int stopAfter = 0;
+    auto* stopOpt =
+        cli.add_option("--stop-after-levels", stopAfter,
+                       "End the run 10 game seconds after the N-th level attempt's result, or "
+                       "when attempt N + 1 would begin")
+            ->check(CLI::PositiveNumber);
     std::string screen;
     cli.add_option("--screen", screen, "Screen size WxH in pixels (default 1280x720)");
     cli.add_option("--scene", o.scene,
@@ -54,6 +66,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (seedOpt->count()) o.seed = seed;
     if (maxOpt->count()) o.maxSeconds = maxSeconds;
+    if (levelOpt->count()) o.level = level;
+    if (stopOpt->count()) o.stopAfterLevels = stopAfter;
+    if (o.autoplay && !o.inputFile.empty()) {
+        r.output = "brakvale: --autoplay and --input both drive the pointer; use one of them";
+        r.exitCode = 2;
+        return r;
+    }
     if (!screen.empty()) {
         int w = 0, h = 0;
         char x = 0, rest = 0;

@@ -20,6 +20,12 @@ struct Options {
     std::string logFile;
     std::string reportFile;
     std::string traceFile;
+    // The autoplay player drives the pointer (app/Autoplay.h).
+    bool autoplay = false;
+    // Level to start at (0-2), stored as the skip button would leave it.
+    std::optional<int> level;
+    // End the run once this many level attempts have their result (see app/AttemptLog.h).
+    std::optional<int> stopAfterLevels;
     int screenWidth = 1280, screenHeight = 720;
     // Scene to play, a file name under data/scenes without ".json": letters, digits, '_', '-'.
     std::string scene = "game";

@@ -17,6 +17,7 @@ std::string RunReport::ToJson() const {
                      {"wallSeconds", wallSeconds}, {"levelStarts", levelStarts_},
                      {"restarts", restarts},       {"errors", errors},
                      {"exitReason", exitReason}};
+    j["attempts"] = nlohmann::json::parse(attempts, nullptr, false);
     return j.dump(2) + "\n";
 }
 

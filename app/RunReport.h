@@ -21,6 +21,8 @@ class RunReport {
     // Error lines logged during the run (game code that threw ends only that call).
     int errors = 0;
     std::string exitReason;
+    // The level attempts as a JSON array (app/AttemptLog.h).
+    std::string attempts = "[]";
 
     const std::vector<std::int32_t>& levelStarts() const { return levelStarts_; }
     std::string ToJson() const;

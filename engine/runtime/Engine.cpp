@@ -52,6 +52,18 @@ void BootServices(const EngineConfig& config) {
     for (const auto& registerSet : config.registerComponents)
         if (registerSet) registerSet();
     Tweens::Init();
+    // Nothing of the old scene runs once a reload has been asked for: a wave routine or a
+    // shot's arrival in that gap would create actors after everything was told to detach.
+    SceneManager::Instance().SetLoadHooks({[] {
+                                               Routines::Halt();
+                                               Tweens::Halt();
+                                               DelayedTasks::Halt();
+                                           },
+                                           [] {
+                                               Routines::Clear();
+                                               Tweens::Clear();
+                                               DelayedTasks::Clear();
+                                           }});
 }
 
 }  // namespace

@@ -172,9 +172,15 @@ void SceneManager::Clear() {
     loadCount_ = 0;
 }
 
+void SceneManager::LoadScene(const std::string& name) {
+    pendingScene_ = name;
+    if (loadHooks_.requested) loadHooks_.requested();
+}
+
 void SceneManager::LoadSceneNow(const std::string& name) {
     pendingScene_.clear();
     UnloadAll();
+    if (loadHooks_.oldSceneGone) loadHooks_.oldSceneGone();
     if (!DataSource::IsSet()) return;
     auto objects = DataSource::Current().LoadScene(name);
     activeScene_ = name;

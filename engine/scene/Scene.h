@@ -20,7 +20,16 @@ class SceneManager {
     // tests). Without a data source the scene is only unloaded.
     void LoadSceneNow(const std::string& name);
     // Asks for `name` to be loaded at the end of this frame.
-    void LoadScene(const std::string& name) { pendingScene_ = name; }
+    void LoadScene(const std::string& name);
+
+    // What the engine does when a load is asked for, and once the old scene is gone (before the
+    // new one loads); set by the engine's boot, which stops the old scene's routines, tweens and
+    // delayed tasks there.
+    struct LoadHooks {
+        std::function<void()> requested;
+        std::function<void()> oldSceneGone;
+    };
+    void SetLoadHooks(LoadHooks hooks) { loadHooks_ = std::move(hooks); }
     const std::string& ActiveSceneName() const { return activeScene_; }
     bool HasPendingLoad() const { return !pendingScene_.empty(); }
     // Counts scene loads (start-up included).
@@ -60,6 +69,7 @@ class SceneManager {
 
     std::string activeScene_;
     std::string pendingScene_;
+    LoadHooks loadHooks_;
     int loadCount_ = 0;
     std::vector<std::shared_ptr<GameObject>> roots_;
     std::vector<Component*> live_;

@@ -17,6 +17,7 @@ struct Task {
 struct TaskState {
     std::vector<Task> tasks;
     std::uint64_t nextId = 1;
+    bool halted = false;
 };
 TaskState& State() {
     static TaskState s;
@@ -54,6 +55,7 @@ void DelayedTasks::Tick() {
     for (auto& [at, id] : dueAt) due.push_back(id);
     // Looked up again one by one: an earlier task may cancel a later one (or add tasks).
     for (std::uint64_t id : due) {
+        if (s.halted) break;
         auto it = std::find_if(s.tasks.begin(), s.tasks.end(),
                                [id](const Task& t) { return t.id == id; });
         if (it == s.tasks.end() || !it->fn) continue;
@@ -64,8 +66,13 @@ void DelayedTasks::Tick() {
     std::erase_if(s.tasks, [](const Task& t) { return !t.fn; });
 }
 
+void DelayedTasks::Halt() {
+    State().halted = true;
+}
+
 void DelayedTasks::Clear() {
     State().tasks.clear();
+    State().halted = false;
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@ struct SchedulerState {
     std::vector<Entry> entries;
     std::uint64_t nextId = 1;
     int ticking = 0;
+    bool halted = false;
     // Routines being resumed right now (nested when one starts another). A routine stopped
     // while it runs is destroyed once it next suspends, never under its own feet.
     std::vector<std::uint64_t> running;
@@ -134,8 +135,11 @@ void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
 
 RoutineHandle Routines::Start(Component* owner, Routine routine, Describe describe) {
     auto h = routine.Release();
-    if (!h) return {};
     auto& s = State();
+    if (!h || s.halted) {
+        if (h) h.destroy();
+        return {};
+    }
     std::uint64_t id = s.nextId++;
     s.entries.push_back({id, owner, describe, h});
     // Run to the first wait inside the starting call.
@@ -179,7 +183,7 @@ void Routines::Tick() {
         Ticking t;
         // Routines started during this tick wait for the next frame by construction.
         std::size_t n = s.entries.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n && !s.halted; ++i) {
             if (s.entries[i].dead) continue;
             auto h = s.entries[i].h;
             if (!Ready(h.promise())) continue;
@@ -189,8 +193,13 @@ void Routines::Tick() {
     Compact();
 }
 
+void Routines::Halt() {
+    State().halted = true;
+}
+
 void Routines::Clear() {
     auto& s = State();
+    s.halted = false;
     for (auto& e : s.entries) Kill(e);
     Compact();
 }

@@ -101,7 +101,10 @@ class Routines {
     static std::size_t Count();
     // Engine use: resumes every routine whose wait has elapsed.
     static void Tick();
-    // Destroys every routine (end of process, tests).
+    // Engine use, once a scene reload has been asked for: no routine runs any more (not even
+    // one started now) until Clear.
+    static void Halt();
+    // Destroys every routine (scene reload, end of process, tests).
     static void Clear();
 };
 

@@ -149,6 +149,7 @@ struct TweenState {
     int activeTweens = 0, activeSequences = 0;
     bool warned = false;
     std::uint64_t tick = 0;
+    bool halted = false;
 };
 
 TweenState& S() {
@@ -618,7 +619,7 @@ int Tweens::ActiveSequenceCount() {
 void Tweens::Tick(float dt) {
     auto& s = S();
     std::uint32_t count = static_cast<std::uint32_t>(s.nodes.size());
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count && !s.halted; ++i) {
         Node& n = s.nodes[i];
         if (!n.alive || n.parent != kNone || n.bornTick == s.tick) continue;
         if (TargetGone(n)) {
@@ -632,8 +633,13 @@ void Tweens::Tick(float dt) {
     ++s.tick;
 }
 
+void Tweens::Halt() {
+    S().halted = true;
+}
+
 void Tweens::Clear() {
     auto& s = S();
+    s.halted = false;
     for (std::uint32_t i = 0; i < s.nodes.size(); ++i)
         if (s.nodes[i].alive) Free(i);
 }

@@ -126,8 +126,9 @@ class Tweens {
     static int ActiveCount();
     static int ActiveSequenceCount();
 
-    // Engine use.
+    // Engine use. Halt: no tween advances until Clear (a scene reload has been asked for).
     static void Tick(float dt);
+    static void Halt();
     static void Clear();
 };
 

@@ -34,6 +34,7 @@ void LevelsStepController::StartLogic() {
     curStepIndex = 0;
     waitForAllKilled = false;
     levelLost = false;
+    wavesSpawned = 0;
     StartRoutine(ExecuteStep(0));
 }
 
@@ -61,6 +62,7 @@ void LevelsStepController::SpawnEnemies(const LevelStep& curStep) {
         enemy->StartLogic();
         PlayReports::EnemySpawned(view, curStep.enemyType, k);
     }
+    ++wavesSpawned;
     if (curStep.stepType == StepType::afterKill) {
         waitForAllKilled = true;
         // Nothing alive means no death is coming to release the step: release it now.

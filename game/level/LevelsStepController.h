@@ -31,6 +31,8 @@ class LevelsStepController : public engine::ComponentOf<LevelsStepController> {
     bool waitForAllKilled = false;
     // Set by Lose; from then on the sequence can no longer win.
     bool levelLost = false;
+    // Steps whose enemies have appeared so far (run reports read it).
+    std::int32_t wavesSpawned = 0;
 
   protected:
     void OnEnable() override;

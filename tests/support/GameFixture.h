@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/input/Input.h"
@@ -53,6 +54,28 @@ class GameTest : public EngineTest {
         Brakvale::EventSystem::Instance().ForEachEvent(
             [&](const std::string& name, std::size_t n) { m[name] = n; });
         return m;
+    }
+
+    // Boots, then restarts `times` times through the game's RestartGame event, each after a
+    // different number of frames of play (1 to 7), and returns the handler counts of every event
+    // right after each start-up (the first one included): the first frame of a scene has run.
+    // `duringPlay` runs after every start-up has been counted (tests add what spawns there).
+    std::vector<std::map<std::string, std::size_t>> HandlerCountsAcrossRestarts(
+        int times, const std::function<void()>& duringPlay = {}) {
+        auto& scenes = engine::SceneManager::Instance();
+        std::vector<std::map<std::string, std::size_t>> counts;
+        Boot();
+        for (int i = 0;; ++i) {
+            Frames(1);
+            counts.push_back(HandlerCounts());
+            if (i == times) break;
+            if (duringPlay) duringPlay();
+            Frames(1 + i % 7);
+            const int loads = scenes.LoadCount();
+            Brakvale::EventSystem::Instance().MainEvents().RestartGame.Raise();
+            while (scenes.LoadCount() == loads) Frames(1);
+        }
+        return counts;
     }
 
     TempDir user;

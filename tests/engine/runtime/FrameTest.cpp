@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
+#include "support/CodeScenes.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -104,6 +105,51 @@ TEST_F(FrameTest, StagesRunInTheirOrderWhateverTheSceneOrder) {
         EXPECT_EQ(gCalls,
                   (Calls{"click", "trigger", "update", "routine", "tween", "task", "late"}));
     }
+}
+
+// Asks for a reload in its update, in the frame it is told to.
+class Restarter : public engine::ComponentOf<Restarter> {
+  public:
+    static constexpr const char* kTypeName = "Restarter";
+    bool restartNow = false;
+
+  protected:
+    void OnEnable() override { StartRoutine(Count()); }
+    void Update() override {
+        if (restartNow) engine::SceneManager::Instance().LoadScene("again");
+    }
+
+  private:
+    engine::Routine Count() {
+        for (;;) {
+            co_await engine::NextFrame{};
+            gCalls.push_back("routine");
+        }
+    }
+};
+
+TEST_F(FrameTest, NothingOfTheOldSceneRunsOnceAReloadIsAskedFor) {
+    testsupport::UseCodeScenes([](const std::string&) {
+        auto go = GameObject::Create("Fresh");
+        go->AddComponent<Restarter>();
+        return std::vector<std::shared_ptr<GameObject>>{go};
+    });
+    auto* old = Spawn("Old")->AddComponent<Restarter>();
+    engine::Tweens::To([] { return 0.0f; }, [](float) {}, 1.0f, 10.0f).OnUpdate([] {
+        gCalls.push_back("tween");
+    });
+    engine::DelayedTasks::After(0.05, [] { gCalls.push_back("task"); });
+    Frames(2);  // a tween first advances in the frame after it was made
+    EXPECT_EQ(gCalls, (Calls{"routine", "routine", "tween"}));
+    gCalls.clear();
+    old->restartNow = true;
+    Frames(1);
+    EXPECT_EQ(gCalls, Calls{}) << "the old routine, tween and task stop in the asking frame";
+    EXPECT_EQ(engine::SceneManager::Instance().LoadCount(), 1);
+    Frames(5);
+    EXPECT_EQ(gCalls, Calls(5, "routine")) << "only the new scene's routine runs";
+    EXPECT_EQ(engine::Tweens::ActiveCount(), 0);
+    EXPECT_EQ(engine::DelayedTasks::Count(), 0u);
 }
 
 TEST_F(FrameTest, ResetLeavesNothingBehindAndKeepsTheBoot) {

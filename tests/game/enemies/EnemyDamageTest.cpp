@@ -247,6 +247,19 @@ TEST_F(EnemyTest, ABlownEnemyIsThrownAsARagdollThatFreezes) {
     EXPECT_TRUE(e->View().IsNull());
 }
 
+TEST_F(EnemyTest, TheRagdollTakesOverFromTheBodyAsItWasPosed) {
+    auto e = PlaceEnemy(EnemyType::normal, {0, 0, 0});
+    EnemyModel& model = *e->View()->model;
+    // As an animation would pose it: the torso leans forward.
+    engine::Transform* torso = model.model->transform().Find("Torso");
+    torso->SetPosition(torso->position() + Vec3{0, -0.2f, 0.3f});
+    const Vec3 posed = torso->position();
+    e->BlowAction({0, 1, -6});
+    engine::Transform* dollTorso = model.ragDoll->transform().Find("Torso");
+    EXPECT_NEAR(dollTorso->position().z, posed.z, 1e-4f);
+    EXPECT_NEAR(dollTorso->position().y, posed.y, 1e-4f);
+}
+
 TEST_F(EnemyTest, TwoBlastsKillTheBossAndOneHalvesIt) {
     auto boss = PlaceEnemy(EnemyType::boss, {0, 0, 0});
     boss->BlowAction({2, 1, 0});

@@ -138,6 +138,16 @@ TEST_F(EnemyTest, APlainEnemyCarriesItsVictimToTheDropPointWhereItDies) {
     EXPECT_TRUE(victimView.IsNull());
 }
 
+TEST_F(EnemyTest, ChasersAskForPathsOnTheExistingMesh) {
+    for (int i = 0; i < 8; ++i) PlaceNeutral({-24.0f + 6.0f * static_cast<float>(i), 0, -25});
+    for (int i = 0; i < 12; ++i)
+        PlaceEnemy(i % 2 ? EnemyType::withClub : EnemyType::boss,
+                   {-22.0f + 4.0f * static_cast<float>(i), 0, 10});
+    const int builds = engine::NavMesh::BuildCount();
+    RunFor(1.0);  // every chaser computes a new path every frame
+    EXPECT_EQ(engine::NavMesh::BuildCount(), builds);
+}
+
 TEST_F(EnemyTest, AGrabUnderWayTakesNoSecondTownsperson) {
     auto e = PlaceEnemy(EnemyType::normal, {0, 0, 0});
     auto first = PlaceNeutral({0.5f, 0, 0});

@@ -1,0 +1,376 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/camera/Camera.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/Widgets.h"
+#include "game/core/GameData.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyModel.h"
+#include "game/enemies/EnemyPartTarget.h"
+#include "game/enemies/EnemyView.h"
+#include "game/hero/Hero.h"
+#include "game/hero/HeroView.h"
+#include "game/level/Building.h"
+#include "game/level/Dynamite.h"
+#include "game/level/GasBallon.h"
+#include "game/level/Level.h"
+#include "game/neutrals/Neutral.h"
+#include "game/neutrals/NeutralView.h"
+#include "game/ui/UIManager.h"
+
+namespace app {
+
+using Brakvale::EnemyType;
+using Brakvale::GameData;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kEdge = 40.0f;  // the hand keeps this far from the screen's edges
+// Priorities of the kinds of target.
+constexpr float kCarrier = 100, kStriker = 94, kEater = 98, kBoss = 85, kBurner = 80;
+constexpr float kExplosive = 68, kPerEnemyNearExplosive = 7, kStick = 12;
+constexpr float kBlastReach = 4.5f;  // a little inside the blast's five units
+
+float Deg(float rad) {
+    return rad * 180.0f / kPi;
+}
+
+// The point a collider is centred on.
+Vec3 CenterOf(const engine::Collider& c) {
+    return c.transform().TransformPoint(c.center);
+}
+
+bool Live(const engine::Collider* c) {
+    return c && c->enabled() && c->gameObject().activeInHierarchy();
+}
+
+bool IsUnder(const engine::Transform* t, const engine::Transform& root) {
+    for (; t; t = t->parent())
+        if (t == &root) return true;
+    return false;
+}
+
+// Yaw and pitch (degrees; positive pitch looks down) of a direction.
+void Angles(Vec3 d, float& yaw, float& pitch) {
+    yaw = Deg(std::atan2(d.x, d.z));
+    float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    pitch = len > 0 ? Deg(std::asin(std::clamp(-d.y / len, -1.f, 1.f))) : 0;
+}
+
+Brakvale::UIManager* FindUI() {
+    for (auto& root : engine::SceneManager::Instance().Roots())
+        if (auto* ui = root->GetComponent<Brakvale::UIManager>()) return ui;
+    return nullptr;
+}
+
+// Whether the eye sees `point` (in view, nothing solid before it but `owner`'s own parts).
+bool Sees(const engine::Camera& cam, Vec3 point, const engine::Transform* owner) {
+    Vec3 s = cam.WorldToScreenPoint(point);
+    if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x > engine::Input::ScreenWidth() ||
+        s.y > engine::Input::ScreenHeight())
+        return false;
+    Vec3 eye = cam.transform().position();
+    Vec3 d = point - eye;
+    float dist = d.Length();
+    if (dist < 1e-3f) return true;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(eye, d / dist, hit, dist, engine::kAllLayers,
+                                  engine::QueryTriggerInteraction::Ignore))
+        return true;
+    if (hit.distance >= dist - 0.3f) return true;
+    return owner && hit.collider && IsUnder(&hit.collider->transform(), *owner);
+}
+
+}  // namespace
+
+Autoplay::Autoplay(std::uint64_t seed) : rng_(seed) {}
+
+engine::InputFrame Autoplay::Poll(double now) {
+    engine::InputFrame f;
+    f.x = x_;
+    f.y = y_;
+    if (!PlayResultScreens(now, f)) {
+        if (!PlayIsOn()) {
+            if (held_) Release(now, f);
+        } else {
+            Look(now);
+            auto target = ChooseTarget(now);
+            if (target) {
+                Aim(now, *target, f);
+            } else if (held_ && now - pressedAt_ > 0.6) {
+                Release(now, f);
+                gripAgainAt_ = now + Uniform(0.2f, 0.4f);
+                targetId_ = nullptr;
+            }
+        }
+    }
+    f.pointerHeld = held_;
+    f.x = x_;
+    f.y = y_;
+    return f;
+}
+
+bool Autoplay::PlayIsOn() const {
+    auto* ui = FindUI();
+    auto& data = GameData::Instance();
+    if (!ui || !data.CurHero() || !data.CurHero()->View() || !data.AllEnemies()) return false;
+    auto* main = ui->_mainScreen.Get();
+    return main && main->gameObject().activeInHierarchy() && main->canvasGroup &&
+           main->canvasGroup->alpha > 0.9f;
+}
+
+bool Autoplay::PlayResultScreens(double now, engine::InputFrame& f) {
+    auto* ui = FindUI();
+    engine::Button* button = nullptr;
+    const void* screen = nullptr;
+    float alpha = 0;
+    if (ui) {
+        if (auto* win = ui->_winScreen.Get(); win && win->gameObject().activeInHierarchy()) {
+            screen = win;
+            button = win->continueButton.Get();
+            alpha = win->canvasGroup ? win->canvasGroup->alpha : 1.f;
+        } else if (auto* lose = ui->_loseScreen.Get();
+                   lose && lose->gameObject().activeInHierarchy()) {
+            screen = lose;
+            button = lose->tryAgainButton.Get();
+            alpha = lose->canvasGroup ? lose->canvasGroup->alpha : 1.f;
+        }
+    }
+    if (!screen) {
+        screenUp_ = nullptr;
+        pressingButton_ = false;
+        return false;
+    }
+    if (screen != screenUp_) {
+        screenUp_ = screen;
+        screenSince_ = -1;
+        pressingButton_ = false;
+        if (held_) Release(now, f);
+        return true;
+    }
+    if (alpha < 0.99f) return true;
+    if (screenSince_ < 0) screenSince_ = now + Uniform(0.f, 0.5f);
+    if (!button || now - screenSince_ < kScreenWaitSeconds) return true;
+    auto* rect = button->GetComponent<engine::RectTransform>();
+    if (!rect) return true;
+    Vec3 c = rect->screenRect().center();
+    if (pressingButton_) {
+        // Let go over the button: that is the click.
+        x_ = c.x;
+        y_ = c.y;
+        Release(now, f);
+        pressingButton_ = false;
+        screenSince_ = now + 1.0;  // if the click did nothing, try again a moment later
+    } else if (!held_) {
+        Press(now, c.x, c.y, f);
+        pressingButton_ = true;
+    }
+    return true;
+}
+
+void Autoplay::Look(double now) {
+    auto& data = GameData::Instance();
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return;
+    for (const auto& e : *data.AllEnemies()) {
+        auto* view = e->View().Get();
+        if (!view || e->dead) continue;
+        auto* model = view->model.Get();
+        Vec3 body = view->col ? CenterOf(*view->col) : view->transform().position();
+        Vec3 head = body;
+        bool headShows = false;
+        if (model) {
+            for (const auto& part : model->parts) {
+                if (part && part->partType == Brakvale::EnemyPartType::head &&
+                    Live(part->col.Get())) {
+                    head = CenterOf(*part->col);
+                    headShows = Sees(*cam, head, &view->transform());
+                    break;
+                }
+            }
+        }
+        bool bodyShows = Sees(*cam, body, &view->transform());
+        if (!bodyShows && !headShows) continue;
+        Seen& s = seen_[e.get()];
+        s.body = body;
+        s.head = head;
+        s.headShows = headShows;
+        s.at = now;
+    }
+    // The dead and the long unseen are forgotten.
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        bool known = now - it->second.at <= kMemorySeconds;
+        if (known) {
+            known = false;
+            for (const auto& e : *data.AllEnemies())
+                if (e.get() == it->first && !e->dead) known = true;
+        }
+        it = known ? std::next(it) : seen_.erase(it);
+    }
+}
+
+std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
+    auto& data = GameData::Instance();
+    std::vector<Vec3> people;
+    if (data.AllNeutrals())
+        for (const auto& n : *data.AllNeutrals())
+            if (n->View() && !n->dead()) people.push_back(n->View()->transform().position());
+    auto nearestPerson = [&](Vec3 p) {
+        float best = std::numeric_limits<float>::infinity();
+        for (Vec3 q : people) best = std::min(best, engine::Distance(p, q));
+        return best;
+    };
+
+    std::optional<Target> best;
+    auto offer = [&](Target t) {
+        if (t.id == targetId_) t.priority += kStick;
+        if (!best || t.priority > best->priority) best = t;
+    };
+
+    // Enemies seen lately, in the order they came.
+    std::vector<std::pair<const Brakvale::Enemy*, const Seen*>> known;
+    for (const auto& e : *data.AllEnemies()) {
+        auto it = seen_.find(e.get());
+        if (it != seen_.end()) known.push_back({e.get(), &it->second});
+    }
+    for (auto [e, s] : known) {
+        float p = 0;
+        float near = nearestPerson(s->body);
+        switch (e->type) {
+            case EnemyType::normal:
+                p = e->carrying && e->carryingNeutral ? kCarrier : 40 + 20 - std::min(near, 20.f);
+                break;
+            case EnemyType::withClub:
+                p = e->carrying || near < 4 ? kStriker : 55 + 20 - std::min(near, 20.f);
+                break;
+            case EnemyType::boss:
+                p = e->carrying ? kEater : kBoss;
+                break;
+            case EnemyType::fire: {
+                bool atHouse = e->carrying;
+                if (auto* b = e->targetBuilding.Get(); b && b->attackPosition)
+                    atHouse =
+                        atHouse || engine::Distance(s->body, b->attackPosition->position()) < 3.5f;
+                p = atHouse ? kBurner : 50;
+                break;
+            }
+        }
+        offer({s->headShows ? s->head : s->body, p, e});
+    }
+
+    // Explosives with several enemies in reach.
+    engine::Camera* cam = engine::Camera::main();
+    auto explosive = [&](Vec3 at, const void* id, const Brakvale::Enemy* carrier) {
+        int count = carrier ? 1 : 0;
+        for (auto [e, s] : known)
+            if (e != carrier && e->type != EnemyType::boss &&
+                engine::Distance(s->body, at) < kBlastReach)
+                ++count;
+        if (count >= 2 && cam && Sees(*cam, at, nullptr))
+            offer({at, kExplosive + kPerEnemyNearExplosive * static_cast<float>(count), id});
+    };
+    if (data.CurLevel() && data.CurLevel()->View()) {
+        for (const auto& b : data.CurLevel()->View()->gasBalloons) {
+            if (!b || b->exploed || !b->gameObject().activeInHierarchy()) continue;
+            auto* col = b->GetComponent<engine::Collider>();
+            if (Live(col)) explosive(CenterOf(*col), b.Get(), nullptr);
+        }
+    }
+    for (auto [e, s] : known) {
+        auto* view = e->View().Get();
+        auto* model = view ? view->model.Get() : nullptr;
+        auto* stick = model ? model->dynamite.Get() : nullptr;
+        if (!stick || stick->exploed || !stick->gameObject().activeInHierarchy()) continue;
+        auto* col = stick->GetComponent<engine::Collider>();
+        if (Live(col)) explosive(CenterOf(*col), stick, e);
+    }
+
+    if (best && best->id != targetId_) {
+        targetId_ = best->id;
+        engageAt_ = now + Uniform(0.2f, 0.45f);
+        aimOffset_ = {Normal(0.08f), Normal(0.08f), Normal(0.08f)};
+    }
+    if (best) best->point = best->point + aimOffset_;
+    return best;
+}
+
+void Autoplay::Aim(double now, const Target& target, engine::InputFrame& f) {
+    const float w = static_cast<float>(engine::Input::ScreenWidth());
+    const float h = static_cast<float>(engine::Input::ScreenHeight());
+    if (!held_) {
+        if (now < gripAgainAt_ || now < engageAt_) return;
+        float px = gripX_ * w, py = gripY_ * h;
+        // Never on a button of the play screen.
+        for (int tries = 0; tries < 8 && engine::UI::ButtonAt({px, py, 0}); ++tries) {
+            px = Uniform(0.3f, 0.7f) * w;
+            py = Uniform(0.3f, 0.7f) * h;
+        }
+        Press(now, px, py, f);
+        breakAt_ = now + Uniform(7.f, 14.f);
+        return;
+    }
+    if (now >= breakAt_) {  // lower the scope and look around
+        Release(now, f);
+        gripAgainAt_ = now + Uniform(0.4f, 0.9f);
+        gripX_ = gripY_ = 0.5f;
+        return;
+    }
+    if (now - pressedAt_ < kScopeSettleSeconds || now < engageAt_) return;
+
+    auto* hero = GameData::Instance().CurHero()->View();
+    if (!hero->aimCross || !hero->aimGlass) return;
+    Vec3 origin = hero->aimCross->position();
+    float yawNow, pitchNow, yawWant, pitchWant;
+    Angles(hero->aimGlass->position() - origin, yawNow, pitchNow);
+    Angles(target.point - origin, yawWant, pitchWant);
+    float dYaw = std::remainder(yawWant - yawNow, 360.f);
+    float dPitch = pitchWant - pitchNow;
+    // The drag that would turn the sight onto the target: a full screen width turns it by 32
+    // degrees, a full height tilts it by 64 (dragging up raises it).
+    float dx = dYaw / Brakvale::Hero::kYawPerScreenWidth * w;
+    float dy = -dPitch / Brakvale::Hero::kPitchPerScreenHeight * h;
+    float sx = dx * 0.35f + Normal(kTremorPixels);
+    float sy = dy * 0.35f + Normal(kTremorPixels);
+    float len = std::hypot(sx, sy);
+    if (len > kMaxStepPixels) {
+        sx *= kMaxStepPixels / len;
+        sy *= kMaxStepPixels / len;
+    }
+    float nx = x_ + sx, ny = y_ + sy;
+    if (nx < kEdge || nx > w - kEdge || ny < kEdge || ny > h - kEdge) {
+        // Out of room: lift and grip again where the drag has space.
+        Release(now, f);
+        gripAgainAt_ = now + Uniform(0.12f, 0.25f);
+        gripX_ = dx > 0 ? Uniform(0.15f, 0.3f) : (dx < 0 ? Uniform(0.7f, 0.85f) : 0.5f);
+        gripY_ = std::abs(dy) < 1 ? 0.5f : (dy > 0 ? Uniform(0.15f, 0.3f) : Uniform(0.7f, 0.85f));
+        return;
+    }
+    x_ = nx;
+    y_ = ny;
+}
+
+void Autoplay::Press(double now, float x, float y, engine::InputFrame& f) {
+    x_ = x;
+    y_ = y;
+    held_ = true;
+    pressedAt_ = now;
+    f.pointerDown = true;
+}
+
+void Autoplay::Release(double now, engine::InputFrame& f) {
+    held_ = false;
+    releasedAt_ = now;
+    f.pointerUp = true;
+}
+
+}  // namespace app

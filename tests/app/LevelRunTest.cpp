@@ -1,0 +1,114 @@
+// Runs of the real executable chosen and ended by level: --level, --stop-after-levels, the
+// report's attempts, and --autoplay replaying the same game for the same seed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Result {
+    int status = -1;
+    std::string err;
+};
+
+Result RunGame(const std::string& args, const testsupport::TempDir& dir) {
+    std::string defaults = " --user-dir " + dir.File("user");
+    if (args.find("--max-seconds") == std::string::npos) defaults += " --max-seconds 5";
+    std::string cmd = std::string(BRAKVALE_BINARY) + defaults + " " + args + " >/dev/null 2>" +
+                      dir.File("stderr.txt");
+    int rc = std::system(cmd.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, dir.Read("stderr.txt")};
+}
+
+// A copy of the shipped data whose three levels have no waves at all: each is won as soon as
+// it starts.
+void WriteWavelessData(const testsupport::TempDir& dir) {
+    std::filesystem::copy(BRAKVALE_SOURCE_DATA_DIR, dir.File("data"),
+                          std::filesystem::copy_options::recursive);
+    auto levels = json::parse(dir.Read("data/levels.json"));
+    for (auto& m : levels["levelModels"]) m["steps"] = json::array();
+    dir.Write("data/levels.json", levels.dump());
+}
+
+TEST(LevelRun, BadLevelChoicesAreCommandLineErrors) {
+    testsupport::TempDir dir;
+    dir.Write("input.txt", "1.0 up\n");
+    struct Case {
+        std::string args, mentions;
+    } cases[] = {
+        {"--headless --level 3", "--level"},
+        {"--headless --level -1", "--level"},
+        {"--headless --level two", "--level"},
+        {"--headless --stop-after-levels 0", "--stop-after-levels"},
+        {"--headless --autoplay --input " + dir.File("input.txt"), "--autoplay"},
+    };
+    for (const auto& c : cases) {
+        Result r = RunGame(c.args, dir);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST(LevelRun, TheChosenLevelIsPlayedAndAnUnfinishedAttemptIsReported) {
+    testsupport::TempDir dir;
+    Result r = RunGame("--headless --level 2 --max-seconds 4 --report " + dir.File("r.json"), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = json::parse(dir.Read("r.json"));
+    EXPECT_EQ(report["levelStarts"], json::parse("[2]"));
+    ASSERT_EQ(report["attempts"].size(), 1u);
+    const auto& a = report["attempts"][0];
+    EXPECT_EQ(a["level"], 2);
+    EXPECT_EQ(a["result"], "unfinished");
+    // GameStarted comes on the first frame.
+    EXPECT_NEAR(a["seconds"].get<double>(), 4.0 - 1.0 / 60, 1e-6);
+    EXPECT_EQ(a["neutralsKilled"], 0);
+    for (const char* key : {"enemy", "enemyPart", "dynamite", "gasBalloon", "miss"})
+        EXPECT_TRUE(a["shots"].contains(key)) << key;
+    for (const char* key : {"head", "body", "parts", "blast"})
+        EXPECT_TRUE(a["enemiesKilled"].contains(key)) << key;
+}
+
+TEST(LevelRun, ARunLimitedToOneLevelEndsTenSecondsAfterItsResult) {
+    testsupport::TempDir dir;
+    WriteWavelessData(dir);
+    Result r =
+        RunGame("--headless --data " + dir.File("data") +
+                    " --stop-after-levels 1 --max-seconds 100 --report " + dir.File("r.json"),
+                dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = json::parse(dir.Read("r.json"));
+    EXPECT_EQ(report["exitReason"], "stop-after-levels");
+    ASSERT_EQ(report["attempts"].size(), 1u);
+    const auto& a = report["attempts"][0];
+    EXPECT_EQ(a["result"], "won");
+    EXPECT_EQ(a["seconds"], 0.0) << "a level without waves is won at its start";
+    EXPECT_EQ(a["waves"], 0);
+    EXPECT_NEAR(report["gameSeconds"].get<double>(), 1.0 / 60 + 10.0, 1.0 / 60 + 1e-6);
+}
+
+TEST(LevelRun, TheSameSeedReplaysTheSameAutoplayedGame) {
+    testsupport::TempDir dir;
+    auto play = [&](int seed, const std::string& trace) {
+        Result r = RunGame("--headless --autoplay --level 0 --max-seconds 25 --seed " +
+                               std::to_string(seed) + " --trace " + dir.File(trace),
+                           dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::filesystem::remove_all(dir.File("user"));
+        return dir.Read(trace);
+    };
+    std::string a = play(5, "a.jsonl"), b = play(5, "b.jsonl"), c = play(6, "c.jsonl");
+    EXPECT_NE(a.find("\"type\":\"shot\""), std::string::npos) << "the player shoots";
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+}  // namespace
