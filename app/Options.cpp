@@ -1,7 +1,11 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <sstream>
+#include <string>
 
 #include "app/OptionValues.h"
 
@@ -10,6 +14,8 @@ namespace {
 
 // More attempts than any run could reach in its frames; keeps the number within an int.
 constexpr std::int64_t kMaxLevelAttempts = 1000000;
+// A windowed run plays in real time; a year of it is as good as for ever.
+constexpr double kMaxWindowSeconds = 365.0 * 24 * 3600;
 
 }  // namespace
 
@@ -52,6 +58,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--scene", o.scene,
                    "Scene to play: game (default) or photo (a stage for screenshots, key D)");
 
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    cli.add_flag("--render", o.render,
+                 "Headless runs: render offscreen too (screenshots, the photo scene; needs a "
+                 "display such as Xvfb)");
+    cli.add_flag("--mute", o.mute, "No sound");
+    std::string shotsAt;
+    cli.add_option("--screenshot-at", shotsAt,
+                   "Write screen<T>.png at these game times, in seconds: T1,T2,...");
+
     std::vector<std::string> rev(args.rbegin(), args.rend());
     ParseResult r;
     try {
@@ -81,13 +96,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (!v) return fail(err);
         o.dt = *v;
     }
+    // Headless frames are fixed and run as fast as they can: bound how many a run asks for.
+    const double maxSecondsLimit = o.headless ? kMaxFrames * o.dt : kMaxWindowSeconds;
     if (cli.count("--max-seconds")) {
         o.maxSeconds =
-            ParseNumberIn("--max-seconds", maxSeconds, "seconds", 0, false, kMaxFrames * o.dt, err);
+            ParseNumberIn("--max-seconds", maxSeconds, "seconds", 0, false, maxSecondsLimit, err);
         if (!o.maxSeconds)
-            return fail(err + " (at most " + ShortNumber(kMaxFrames) + " frames at --dt " +
-                        ShortNumber(o.dt) + ")");
-    } else if (kDefaultMaxSeconds / o.dt > kMaxFrames) {
+            return fail(err + (o.headless ? " (at most " + ShortNumber(kMaxFrames) +
+                                                " frames at --dt " + ShortNumber(o.dt) + ")"
+                                          : std::string()));
+    } else if (o.headless && kDefaultMaxSeconds / o.dt > kMaxFrames) {
         return fail("--dt: expected at least " + ShortNumber(kDefaultMaxSeconds / kMaxFrames) +
                     " seconds for the default --max-seconds " + ShortNumber(kDefaultMaxSeconds) +
                     " (at most " + ShortNumber(kMaxFrames) + " frames), got " + Shown(dt));
@@ -114,6 +132,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         o.screenWidth = w;
         o.screenHeight = h;
+    }
+    if (!shotsAt.empty()) {
+        std::istringstream in(shotsAt);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            std::size_t used = 0;
+            double t = -1;
+            try {
+                t = std::stod(item, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != item.size() || !std::isfinite(t) || t < 0) {
+                return fail("--screenshot-at: expected game times in seconds such as 1.5,4, got " +
+                            Shown(shotsAt));
+            }
+            o.screenshotAt.push_back(t);
+        }
+        std::sort(o.screenshotAt.begin(), o.screenshotAt.end());
     }
     // The name becomes part of a file path: no separators, dots or other surprises.
     if (o.scene.empty() || o.scene.size() > 64 ||

@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const app::Options& o = *r.options;
     Expect(std::isfinite(o.dt) && o.dt > 0 && o.dt <= 1, "dt out of range");
-    double seconds = o.maxSeconds.value_or(app::kDefaultMaxSeconds);
+    // A window without --max-seconds plays until closed.
+    double seconds = o.maxSeconds.value_or(o.headless ? app::kDefaultMaxSeconds : 0);
     Expect(std::isfinite(seconds) && seconds >= 0, "max-seconds out of range");
-    Expect(seconds / o.dt <= app::kMaxFrames * (1 + 1e-12), "too many frames");
+    Expect(!o.headless || seconds / o.dt <= app::kMaxFrames * (1 + 1e-12), "too many frames");
     Expect(o.screenWidth > 0 && o.screenHeight > 0 && o.screenWidth <= 16384 &&
                o.screenHeight <= 16384,
            "screen size out of range");
