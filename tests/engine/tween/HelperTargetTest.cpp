@@ -21,86 +21,63 @@ using engine::Vec3;
 
 class HelperTargetTest : public testsupport::EngineTest {};
 
+constexpr engine::Color kRed{1, 0, 0, 1};
+// Adds the target to the object, starts the helper on it and returns the component, which the
+// test keeps holding.
+using Start = std::function<std::shared_ptr<engine::Component>(GameObject&, TweenRef&)>;
+
+template <class C>
+Start On(TweenRef (*make)(C&)) {
+    return [make](GameObject& go, TweenRef& t) {
+        auto* c = go.AddComponent<C>();
+        t = make(*c);
+        return c->shared_from_this();
+    };
+}
+Start OnTransform(TweenRef (*make)(engine::Transform&)) {
+    return [make](GameObject& go, TweenRef& t) {
+        t = make(go.transform());
+        return go.transform().shared_from_this();
+    };
+}
+
 // Every helper kind, on the case that used to differ between them: the target's object is
 // destroyed while code still holds the component. The tween dies silently: no more steps, no
 // completion.
 TEST_F(HelperTargetTest, ATweenWhoseTargetsObjectIsDestroyedDiesSilently) {
     struct Case {
         const char* helper;
-        // Adds the target to `go` and starts the helper on it; returns the held component.
-        std::function<std::shared_ptr<engine::Component>(GameObject&, TweenRef&)> start;
-    };
-    auto transform = [](TweenRef (*make)(engine::Transform&)) {
-        return [make](GameObject& go, TweenRef& t) {
-            t = make(go.transform());
-            return go.transform().shared_from_this();
-        };
+        Start start;
     };
     const Case cases[] = {
-        {"MoveTo", transform([](engine::Transform& x) {
+        {"MoveTo", OnTransform([](engine::Transform& x) {
              return MoveTo(x, {5, 0, 0}, 1);
          })},
-        {"LocalMoveTo", transform([](engine::Transform& x) {
+        {"LocalMoveTo", OnTransform([](engine::Transform& x) {
              return LocalMoveTo(x, {5, 0, 0}, 1);
          })},
-        {"RotateTo", transform([](engine::Transform& x) {
+        {"RotateTo", OnTransform([](engine::Transform& x) {
              return RotateTo(x, Vec3{0, 90, 0}, 1);
          })},
-        {"LocalRotateTo", transform([](engine::Transform& x) {
+        {"LocalRotateTo", OnTransform([](engine::Transform& x) {
              return LocalRotateTo(x, {0, 90, 0}, 1);
          })},
-        {"LookAt", transform([](engine::Transform& x) {
+        {"LookAt", OnTransform([](engine::Transform& x) {
              return LookAt(x, {5, 0, 5}, 1);
          })},
-        {"ScaleTo", transform([](engine::Transform& x) { return ScaleTo(x, 2.0f, 1); })},
+        {"ScaleTo", OnTransform([](engine::Transform& x) { return ScaleTo(x, 2.0f, 1); })},
         {"CanvasGroup FadeTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* g = go.AddComponent<engine::CanvasGroup>();
-             t = FadeTo(*g, 0.0f, 1);
-             return g->shared_from_this();
-         }},
-        {"Image ColorTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* i = go.AddComponent<engine::Image>();
-             t = ColorTo(*i, engine::Color{1, 0, 0, 1}, 1);
-             return i->shared_from_this();
-         }},
-        {"Image FadeTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* i = go.AddComponent<engine::Image>();
-             t = FadeTo(*i, 0.0f, 1);
-             return i->shared_from_this();
-         }},
+         On<engine::CanvasGroup>([](engine::CanvasGroup& g) { return FadeTo(g, 0.0f, 1); })},
+        {"Image ColorTo", On<engine::Image>([](engine::Image& i) { return ColorTo(i, kRed, 1); })},
+        {"Image FadeTo", On<engine::Image>([](engine::Image& i) { return FadeTo(i, 0.0f, 1); })},
         {"Image FillAmountTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* i = go.AddComponent<engine::Image>();
-             t = FillAmountTo(*i, 0.0f, 1);
-             return i->shared_from_this();
-         }},
-        {"Text ColorTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* x = go.AddComponent<engine::Text>();
-             t = ColorTo(*x, engine::Color{1, 0, 0, 1}, 1);
-             return x->shared_from_this();
-         }},
-        {"Text FadeTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* x = go.AddComponent<engine::Text>();
-             t = FadeTo(*x, 0.0f, 1);
-             return x->shared_from_this();
-         }},
+         On<engine::Image>([](engine::Image& i) { return FillAmountTo(i, 0.0f, 1); })},
+        {"Text ColorTo", On<engine::Text>([](engine::Text& x) { return ColorTo(x, kRed, 1); })},
+        {"Text FadeTo", On<engine::Text>([](engine::Text& x) { return FadeTo(x, 0.0f, 1); })},
         {"MeshRenderer ColorTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* r = go.AddComponent<engine::MeshRenderer>();
-             t = ColorTo(*r, engine::Color{1, 0, 0, 1}, 1);
-             return r->shared_from_this();
-         }},
+         On<engine::MeshRenderer>([](engine::MeshRenderer& r) { return ColorTo(r, kRed, 1); })},
         {"MeshRenderer FadeTo",
-         [](GameObject& go, TweenRef& t) {
-             auto* r = go.AddComponent<engine::MeshRenderer>();
-             t = FadeTo(*r, 0.0f, 1);
-             return r->shared_from_this();
-         }},
+         On<engine::MeshRenderer>([](engine::MeshRenderer& r) { return FadeTo(r, 0.0f, 1); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.helper);
