@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "app/AttemptLog.h"
 #include "app/Autoplay.h"
 #include "app/InputScript.h"
+#include "app/Presenter.h"
 #include "app/RunReport.h"
 #include "app/Trace.h"
 #include "engine/analytics/Analytics.h"
@@ -82,8 +84,12 @@ int Main(const std::vector<std::string>& args) {
 }
 
 int Run(const Options& o) {
-    if (!o.headless && !o.checkData)
-        return Fail(kExitUsage, "this build has no renderer yet; run with --headless");
+    // A window, or offscreen drawing for a headless run that asks for it.
+    std::unique_ptr<Presenter> presenter;
+    if ((!o.headless || o.render) && !o.checkData) {
+        presenter = MakePresenter();
+        if (!presenter) return Fail(kExitUsage, "this build has no renderer; run with --headless");
+    }
 
     std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     if (!fs::is_directory(dataDir)) return Fail(kExitData, "data folder " + dataDir + " not found");
@@ -142,11 +148,19 @@ int Run(const Options& o) {
     if (o.level) engine::Prefs::SetInt(Brakvale::GameManager::kLevelIndexKey, *o.level);
 
     engine::Input::SetScreenSize(o.screenWidth, o.screenHeight);
+    std::shared_ptr<engine::InputSource> source;
     if (o.autoplay) {
-        engine::Input::SetSource(std::make_shared<Autoplay>(o.seed.value_or(0)));
+        source = std::make_shared<Autoplay>(o.seed.value_or(0));
     } else {
-        engine::Input::SetSource(std::make_shared<ScriptInputSource>(std::move(script)));
+        source = std::make_shared<ScriptInputSource>(std::move(script));
     }
+    if (presenter) {
+        std::string perr;
+        if (!presenter->Open(o, perr)) return Fail(kExitData, perr);
+        source = presenter->WrapInput(source);
+    }
+    engine::Input::SetSource(source);
+    ScreenshotSchedule shots(o.screenshotAt);
     AttemptLog attempts;
     attempts.Attach();
 
@@ -154,7 +168,9 @@ int Run(const Options& o) {
     report.Attach();
     const int errorsAtStart = engine::Log::ErrorCount();
     auto wallStart = std::chrono::steady_clock::now();
-    double maxSeconds = o.maxSeconds.value_or(kHeadlessDefaultSeconds);
+    // A window plays until it is closed.
+    double maxSeconds = o.maxSeconds.value_or(o.headless ? kHeadlessDefaultSeconds
+                                                         : std::numeric_limits<double>::infinity());
     int status = kExitOk;
     auto& scenes = engine::SceneManager::Instance();
     try {
@@ -162,7 +178,15 @@ int Run(const Options& o) {
         // Stop at the first frame that reaches the limit.
         report.exitReason = "max-seconds";
         while (engine::Time::Now() + 1e-9 < maxSeconds) {
-            engine::Engine::Frame(o.dt);
+            double dt = o.dt;
+            if (presenter && !presenter->BeginFrame(dt)) {
+                report.exitReason = "window-closed";
+                break;
+            }
+            for (const auto& name : shots.Due(engine::Time::Now() + dt))
+                engine::Capture::Screenshot(name);
+            engine::Engine::Frame(dt);
+            if (presenter) presenter->EndFrame();
             if (engine::Input::Frame().quit) break;
             if (o.stopAfterLevels && attempts.RunIsOver(*o.stopAfterLevels, engine::Time::Now())) {
                 report.exitReason = "stop-after-levels";
@@ -173,6 +197,7 @@ int Run(const Options& o) {
         status = Fail(kExitData, e.what());
         report.exitReason = "data-error";
     }
+    if (presenter) presenter->Close(report);
     // Routines still waiting when the run stops (a wave's delay) end with it.
     engine::Routines::Clear();
     attempts.Detach();

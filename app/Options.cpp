@@ -1,8 +1,11 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <sstream>
+#include <string>
 
 namespace app {
 
@@ -51,6 +54,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--scene", o.scene,
                    "Scene to play: game (default) or photo (a stage for screenshots, key D)");
 
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    cli.add_flag("--render", o.render,
+                 "Headless runs: render offscreen too (screenshots, the photo scene; needs a "
+                 "display such as Xvfb)");
+    cli.add_flag("--mute", o.mute, "No sound");
+    std::string shotsAt;
+    cli.add_option("--screenshot-at", shotsAt,
+                   "Write screen<T>.png at these game times, in seconds: T1,T2,...");
+
     std::vector<std::string> rev(args.rbegin(), args.rend());
     ParseResult r;
     try {
@@ -85,6 +97,29 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         o.screenWidth = w;
         o.screenHeight = h;
+    }
+    if (!shotsAt.empty()) {
+        std::istringstream in(shotsAt);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            std::size_t used = 0;
+            double t = -1;
+            try {
+                t = std::stod(item, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != item.size() || !std::isfinite(t) || t < 0) {
+                r.output =
+                    "brakvale: --screenshot-at: expected game times in seconds such as "
+                    "1.5,4, got \"" +
+                    shotsAt + "\"";
+                r.exitCode = 2;
+                return r;
+            }
+            o.screenshotAt.push_back(t);
+        }
+        std::sort(o.screenshotAt.begin(), o.screenshotAt.end());
     }
     if (!std::isfinite(o.dt) || o.dt > 1.0) {
         r.output = "brakvale: --dt: expected a frame time in (0, 1] seconds";

@@ -29,6 +29,10 @@ struct Options {
     int screenWidth = 1280, screenHeight = 720;
     // Scene to play, a file name under data/scenes without ".json": letters, digits, '_', '-'.
     std::string scene = "game";
+    bool fullscreen = false;
+    bool render = false;  // headless runs: draw offscreen too (screenshots, the photo scene)
+    bool mute = false;
+    std::vector<double> screenshotAt;  // game times, ascending
 };
 
 struct ParseResult {

@@ -18,6 +18,8 @@ std::string RunReport::ToJson() const {
                      {"restarts", restarts},       {"errors", errors},
                      {"exitReason", exitReason}};
     j["attempts"] = nlohmann::json::parse(attempts, nullptr, false);
+    if (frameMsMedian) j["frameMsMedian"] = *frameMsMedian;
+    if (frameMsP99) j["frameMsP99"] = *frameMsP99;
     return j.dump(2) + "\n";
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class RunReport {
     // Error lines logged during the run (game code that threw ends only that call).
     int errors = 0;
     std::string exitReason;
+    // Rendered runs: wall time per frame, game tick and drawing included.
+    std::optional<double> frameMsMedian, frameMsP99;
     // The level attempts as a JSON array (app/AttemptLog.h).
     std::string attempts = "[]";
 
