@@ -8,6 +8,10 @@
 
 namespace app {
 
+// A run never asks for more frames than this: --dt 1e-12 --max-seconds 1 would never end.
+inline constexpr double kMaxFrames = 1e8;
+inline constexpr double kDefaultMaxSeconds = 600;  // headless runs
+
 struct Options {
     bool headless = false;
     bool checkData = false;
@@ -29,6 +33,10 @@ struct Options {
     int screenWidth = 1280, screenHeight = 720;
     // Scene to play, a file name under data/scenes without ".json": letters, digits, '_', '-'.
     std::string scene = "game";
+    bool fullscreen = false;
+    bool render = false;  // headless runs: draw offscreen too (screenshots, the photo scene)
+    bool mute = false;
+    std::vector<double> screenshotAt;  // game times, ascending
 };
 
 struct ParseResult {

@@ -5,6 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/OutlineEffect.h"
+#include "engine/camera/Outlined.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/nav/NavMesh.h"
@@ -23,6 +24,7 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<CameraNoise>();
     ComponentRegistry::Register<CameraBrain>();
     ComponentRegistry::Register<OutlineEffect>();
+    ComponentRegistry::Register<Outlined>();
     ComponentRegistry::Register<Canvas>();
     ComponentRegistry::Register<RectTransform>();
     ComponentRegistry::Register<CanvasGroup>();

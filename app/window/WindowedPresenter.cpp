@@ -1,0 +1,232 @@
+#include "app/window/WindowedPresenter.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "app/RunReport.h"
+#include "app/window/WindowInput.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/OutlineEffect.h"
+#include "engine/capture/Capture.h"
+#include "engine/log/Log.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/UiLayout.h"
+#include "engine/render/gl/SceneRenderer.h"
+#include "engine/render/gl/ScreenCapture.h"
+#include "engine/render/gl/UiRenderer.h"
+#include "engine/render/gl/Window.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UI.h"
+
+namespace app {
+namespace {
+
+namespace render = engine::render;
+using Clock = std::chrono::steady_clock;
+
+// Real time steps are clamped so that a stall (a dragged window) does not jump the game.
+constexpr double kMaxRealStep = 0.1;
+constexpr std::size_t kReadoutFrames = 600;
+
+class WindowedPresenter final : public Presenter {
+  public:
+    ~WindowedPresenter() override { Shutdown(); }
+
+    bool Open(const Options& o, std::string& error) override {
+        offscreen_ = o.headless;
+        render::WindowOptions wo;
+        wo.width = o.screenWidth;
+        wo.height = o.screenHeight;
+        wo.fullscreen = o.fullscreen && !offscreen_;
+        wo.hidden = offscreen_;
+        wo.vsync = !offscreen_;
+        window_ = render::Window::Open(wo, error);
+        if (!window_) return false;
+        try {
+            scene_ = std::make_unique<render::SceneRenderer>();
+            ui_ = std::make_unique<render::UiRenderer>(window_->sdl(), window_->glContext());
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+            return false;
+        }
+        capture_ = std::make_unique<render::ScreenCapture>();
+        engine::Capture::SetBackend([this](const std::string& path, std::string& err) {
+            return capture_->Request(path, err);
+        });
+        engine::Engine::SetRenderer(std::make_shared<RenderStage>(*this));
+        FollowWindowSize();
+        engine::Log::Info(std::string("render: ") +
+                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                          std::to_string(width_) + "x" + std::to_string(height_) +
+                          (offscreen_ ? " offscreen" : ""));
+        last_ = Clock::now();
+        return true;
+    }
+
+    std::shared_ptr<engine::InputSource> WrapInput(
+        std::shared_ptr<engine::InputSource> inner) override {
+        return std::make_shared<MergedInputSource>(std::move(inner), input_);
+    }
+
+    bool BeginFrame(double& dt) override {
+        if (!Pump()) return false;
+        if (paused_ && !RunPauseScreen()) return false;
+        auto now = Clock::now();
+        double real = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        if (frames_++ > 0) stats_.Add(real * 1000.0);
+        if (!offscreen_) dt = std::clamp(real, 1e-4, kMaxRealStep);
+        return true;
+    }
+
+    void EndFrame() override {
+        DrawUi(false);
+        capture_->EndFrame(width_, height_);
+        window_->Swap();
+    }
+
+    void Close(RunReport& report) override {
+        if (stats_.Count() > 0) {
+            report.frameMsMedian = stats_.Median();
+            report.frameMsP99 = stats_.Percentile(0.99);
+        }
+        Shutdown();
+    }
+
+  private:
+    // The engine's render stage draws the scene; the UI layer follows after the frame.
+    class RenderStage final : public engine::FrameRenderer {
+      public:
+        explicit RenderStage(WindowedPresenter& p) : p_(p) {}
+        void Render(double) override { p_.DrawScene(); }
+
+      private:
+        WindowedPresenter& p_;
+    };
+
+    void Shutdown() {
+        if (!window_) return;
+        engine::Engine::SetRenderer(nullptr);
+        engine::Capture::SetBackend(nullptr);
+        capture_.reset();  // waits for the PNGs
+        ui_.reset();
+        scene_.reset();
+        window_.reset();
+    }
+
+    void FollowWindowSize() {
+        width_ = std::max(1, window_->width());
+        height_ = std::max(1, window_->height());
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_->sdl(), &ww, &wh);
+        pixelScale_ = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
+        engine::Input::SetScreenSize(width_, height_);
+    }
+
+    // Window events; false when the window was closed.
+    bool Pump() {
+        bool open = true;
+        window_->Pump([&](const SDL_Event& e) {
+            ui_->ProcessEvent(e);
+            if (e.type == SDL_QUIT) open = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                FollowWindowSize();
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                if (e.key.keysym.sym == SDLK_F1) showStats_ = !showStats_;
+                if (e.key.keysym.sym == SDLK_ESCAPE) {
+                    paused_ = !paused_;
+                    return;
+                }
+            }
+            if (!paused_) input_.OnEvent(e, height_, pixelScale_);
+        });
+        return open;
+    }
+
+    // Game time stands still: the last scene is drawn under the pause screen until the player
+    // resumes (the button or Esc) or quits.
+    bool RunPauseScreen() {
+        while (paused_) {
+            DrawScene();
+            if (DrawUi(true) == render::PauseChoice::Quit) return false;
+            window_->Swap();
+            if (!Pump()) return false;
+            if (offscreen_) paused_ = false;
+        }
+        last_ = Clock::now();
+        return true;
+    }
+
+    void DrawScene() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam) {
+            scene_->DrawEmpty(width_, height_);
+            counters_ = {};
+            return;
+        }
+        auto view = render::View::FromCamera(*cam, width_, height_);
+        auto list =
+            render::CollectDrawList(engine::SceneManager::Instance(), view, scene_->meshes());
+        std::vector<render::OutlineStyle> outlines;
+        for (auto* effect : cam->gameObject().GetComponents<engine::OutlineEffect>())
+            outlines.push_back(effect->enabled()
+                                   ? render::OutlineStyle{effect->outlineThickness, effect->color}
+                                   : render::OutlineStyle{0, effect->color});
+        counters_ = scene_->Draw(list, view, outlines);
+    }
+
+    render::PauseChoice DrawUi(bool paused) {
+        render::UiPointer pointer;
+        if (!paused) {
+            const auto& f = engine::Input::Frame();
+            pointer.hovered = engine::UI::ButtonAt({f.x, f.y, 0});
+            pointer.held = f.pointerHeld;
+        }
+        auto ui = render::LayoutUi(engine::SceneManager::Instance(), pointer);
+        render::StatsLine line;
+        if (showStats_) {
+            line.frameMs = stats_.Last();
+            line.medianMs = stats_.RecentPercentile(0.5, kReadoutFrames);
+            line.p99Ms = stats_.RecentPercentile(0.99, kReadoutFrames);
+            line.drawCalls = counters_.drawCalls;
+            line.triangles = counters_.triangles;
+            line.objects = counters_.objects;
+            line.culled = counters_.culled;
+        }
+        render::PauseChoice choice =
+            ui_->Draw(ui, width_, height_, showStats_ ? &line : nullptr, paused);
+        if (choice == render::PauseChoice::Resume) paused_ = false;
+        return choice;
+    }
+
+    bool offscreen_ = false;
+    std::unique_ptr<render::Window> window_;
+    std::unique_ptr<render::SceneRenderer> scene_;
+    std::unique_ptr<render::UiRenderer> ui_;
+    std::unique_ptr<render::ScreenCapture> capture_;
+    WindowInput input_;
+    render::FrameStats stats_;
+    render::FrameCounters counters_;
+    Clock::time_point last_;
+    std::uint64_t frames_ = 0;
+    int width_ = 1, height_ = 1;
+    float pixelScale_ = 1;
+    bool showStats_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeWindowedPresenter() {
+    return std::make_unique<WindowedPresenter>();
+}
+
+}  // namespace app

@@ -1,0 +1,103 @@
+#include "engine/render/UiLayout.h"
+
+#include <algorithm>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine::render {
+namespace {
+
+struct Entry {
+    std::int32_t order;
+    UiCommand command;
+};
+
+struct Walker {
+    const UiPointer& pointer;
+    std::vector<Entry> entries;
+
+    void Visit(const GameObject& g, float alpha, std::int32_t order, bool inCanvas) {
+        if (!g.activeSelf()) return;
+        for (auto* cg : g.GetComponents<CanvasGroup>())
+            if (cg->enabled()) alpha *= cg->alpha;
+        if (alpha <= 0.0f) return;
+        if (auto* c = g.GetComponent<Canvas>()) {
+            if (!c->enabled()) return;
+            order = c->sortingOrder;
+            inCanvas = true;
+        }
+        auto* rt = g.GetComponent<RectTransform>();
+        if (inCanvas && rt) Draw(g, *rt, alpha, order);
+        for (const auto& child : g.transform().Children()) Visit(*child, alpha, order, inCanvas);
+    }
+
+    void Draw(const GameObject& g, const RectTransform& rt, float alpha, std::int32_t order) {
+        ScreenRect rect = rt.screenRect();
+        const Button* button = nullptr;
+        for (auto* b : g.GetComponents<Button>())
+            if (b->enabled()) button = b;
+        for (auto* image : g.GetComponents<Image>()) {
+            if (!image->enabled()) continue;
+            UiCommand c;
+            c.kind = image->sprite.empty() ? UiCommand::Kind::Rect : UiCommand::Kind::RoundedRect;
+            c.rect = rect;
+            if (image->type == ImageType::Filled)
+                c.rect.width *= std::clamp(image->fillAmount, 0.0f, 1.0f);
+            c.color = image->color;
+            if (button) {
+                bool hovered = pointer.hovered == button;
+                c.color =
+                    ButtonTint(c.color, button->IsInteractable(), hovered, hovered && pointer.held);
+            }
+            c.color.a *= alpha;
+            if (c.rect.width > 0 && c.rect.height > 0 && c.color.a > 0)
+                entries.push_back({order, std::move(c)});
+        }
+        for (auto* text : g.GetComponents<Text>()) {
+            if (!text->enabled() || text->text.empty()) continue;
+            UiCommand c;
+            c.kind = UiCommand::Kind::Text;
+            c.rect = rect;
+            c.color = text->color;
+            c.color.a *= alpha;
+            c.text = text->text;
+            c.fontSize = std::max(1, text->fontSize);
+            if (c.color.a > 0) entries.push_back({order, std::move(c)});
+        }
+    }
+};
+
+}  // namespace
+
+Color ButtonTint(Color base, bool interactable, bool hovered, bool pressed) {
+    auto scale = [&](float f) {
+        base.r = std::min(1.0f, base.r * f);
+        base.g = std::min(1.0f, base.g * f);
+        base.b = std::min(1.0f, base.b * f);
+    };
+    if (!interactable) {
+        scale(0.8f);
+        base.a *= 0.5f;
+    } else if (pressed) {
+        scale(0.7f);
+    } else if (hovered) {
+        // Lighten towards white so that dark buttons change visibly too.
+        base = Color{base.r + (1 - base.r) * 0.25f, base.g + (1 - base.g) * 0.25f,
+                     base.b + (1 - base.b) * 0.25f, base.a};
+    }
+    return base;
+}
+
+std::vector<UiCommand> LayoutUi(const SceneManager& scene, const UiPointer& pointer) {
+    Walker w{pointer, {}};
+    for (const auto& root : scene.Roots()) w.Visit(*root, 1.0f, 0, false);
+    std::stable_sort(w.entries.begin(), w.entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::vector<UiCommand> out;
+    out.reserve(w.entries.size());
+    for (auto& e : w.entries) out.push_back(std::move(e.command));
+    return out;
+}
+
+}  // namespace engine::render

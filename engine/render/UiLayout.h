@@ -1,0 +1,46 @@
+#pragma once
+// The UI of a frame as a flat list of things to draw, back to front, from the engine's UI
+// objects: every active object under a Canvas, canvases with a higher sortingOrder above lower
+// ones, then in hierarchy order (parents under children, earlier siblings under later ones) —
+// the same order the pointer's hit test uses, so what is drawn on top is what takes a click.
+//   - an Image is a rectangle of its colour; a filled one shows its fillAmount (clamped to
+//     0..1) from the left; an image with a sprite is drawn with rounded corners;
+//   - a Text is its string centred in its rectangle at its font size;
+//   - alpha is multiplied by the canvas groups above; a subtree at alpha 0 is skipped;
+//   - an Image on a Button's object shows the button's state: lighter under the pointer,
+//     darker while pressed there, faded when the button cannot be clicked.
+// Rectangles are in screen pixels, origin bottom-left.
+
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+class Button;
+class SceneManager;
+}  // namespace engine
+
+namespace engine::render {
+
+struct UiCommand {
+    enum class Kind { Rect, RoundedRect, Text };
+    Kind kind = Kind::Rect;
+    ScreenRect rect;
+    Color color;
+    std::string text;
+    int fontSize = 14;
+};
+
+struct UiPointer {
+    const Button* hovered = nullptr;  // the button a press would go to
+    bool held = false;                // the pointer is held down
+};
+
+std::vector<UiCommand> LayoutUi(const SceneManager& scene, const UiPointer& pointer);
+
+// The colour an image on a button shows in its current state.
+Color ButtonTint(Color base, bool interactable, bool hovered, bool pressed);
+
+}  // namespace engine::render

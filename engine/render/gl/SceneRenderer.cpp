@@ -1,0 +1,492 @@
+#include "engine/render/gl/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/RenderMath.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/SceneShaders.h"
+
+namespace engine::render {
+namespace {
+
+constexpr int kShadowSize = 2048;
+constexpr int kMaxOutline = 32;
+const glm::vec3 kToSun = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.35f));
+const glm::vec3 kSunColor(1.0f, 0.95f, 0.85f);
+const glm::vec3 kSkyColor(0.55f, 0.62f, 0.72f);
+const glm::vec3 kGroundColor(0.32f, 0.30f, 0.26f);
+const glm::vec3 kFogColor(0.70f, 0.80f, 0.90f);
+constexpr float kFogDensity = 0.0075f;
+
+// Per-instance data: model matrix, colour, extra flags.
+struct InstanceData {
+    float model[16];
+    float color[4];
+    float extra[4];
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+InstanceData Pack(const DrawInstance& d, bool roundQuad) {
+    InstanceData out{};
+    std::memcpy(out.model, glm::value_ptr(d.model), sizeof out.model);
+    out.color[0] = d.color.r;
+    out.color[1] = d.color.g;
+    out.color[2] = d.color.b;
+    out.color[3] = d.color.a;
+    out.extra[0] = d.lens ? 1.0f : 0.0f;
+    out.extra[1] = roundQuad ? 1.0f : 0.0f;
+    return out;
+}
+
+void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) {
+    glUniformMatrix4fv(p.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+void SetVec3(const GlProgram& p, const char* name, glm::vec3 v) {
+    glUniform3f(p.Uniform(name), v.x, v.y, v.z);
+}
+
+// The screen rectangle (pixels) that holds the instances' bounding spheres, grown by `grow`;
+// false when none is in front of the camera.
+bool ScreenBounds(const std::vector<DrawInstance>& list, const glm::mat4& viewProj,
+                  const View& view, int grow, int rect[4]) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    bool any = false;
+    for (const auto& d : list) {
+        for (int corner = 0; corner < 8; ++corner) {
+            glm::vec3 offset((corner & 1) ? d.radius : -d.radius,
+                             (corner & 2) ? d.radius : -d.radius,
+                             (corner & 4) ? d.radius : -d.radius);
+            glm::vec4 c = viewProj * glm::vec4(d.center + offset, 1.0f);
+            if (c.w <= 1e-4f) {
+                // Behind the eye: take the whole screen.
+                lo = glm::vec2(-1);
+                hi = glm::vec2(1);
+                any = true;
+                continue;
+            }
+            glm::vec2 ndc = glm::vec2(c) / c.w;
+            lo = glm::min(lo, ndc);
+            hi = glm::max(hi, ndc);
+            any = true;
+        }
+    }
+    if (!any) return false;
+    lo = glm::clamp(lo, glm::vec2(-1), glm::vec2(1));
+    hi = glm::clamp(hi, glm::vec2(-1), glm::vec2(1));
+    int x0 = static_cast<int>((lo.x * 0.5f + 0.5f) * static_cast<float>(view.width)) - grow;
+    int y0 = static_cast<int>((lo.y * 0.5f + 0.5f) * static_cast<float>(view.height)) - grow;
+    int x1 = static_cast<int>((hi.x * 0.5f + 0.5f) * static_cast<float>(view.width)) + grow + 1;
+    int y1 = static_cast<int>((hi.y * 0.5f + 0.5f) * static_cast<float>(view.height)) + grow + 1;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, view.width);
+    y1 = std::min(y1, view.height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    rect[0] = x0;
+    rect[1] = y0;
+    rect[2] = x1 - x0;
+    rect[3] = y1 - y0;
+    return true;
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    GlProgram lit, depth, sprite, outlineRows, outlineColumns;
+    std::vector<GpuMesh> gpu;
+    GLuint instanceVbo = 0;
+    GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
+    GLuint emptyVao = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    glm::mat4 lightViewProj{1.0f};
+    std::size_t shadowHash = 0;
+    bool shadowValid = false;
+    // Outline targets, sized like the screen.
+    GLuint maskFbo = 0, maskTex = 0, rowsFbo = 0, rowsTex = 0;
+    int maskW = 0, maskH = 0;
+    FrameCounters counters;
+
+    Impl()
+        : lit(shaders::kLitVertex, shaders::kLitFragment),
+          depth(shaders::kDepthVertex, shaders::kDepthFragment),
+          sprite(shaders::kSpriteVertex, shaders::kSpriteFragment),
+          outlineRows(shaders::kFullscreenVertex, shaders::kOutlineRowFragment),
+          outlineColumns(shaders::kFullscreenVertex, shaders::kOutlineColumnFragment) {
+        glGenBuffers(1, &instanceVbo);
+        glGenVertexArrays(1, &emptyVao);
+        MakeSpriteBuffers();
+        MakeShadowMap();
+    }
+
+    ~Impl() {
+        for (auto& m : gpu) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        glDeleteBuffers(1, &instanceVbo);
+        glDeleteVertexArrays(1, &spriteVao);
+        glDeleteBuffers(1, &spriteCornerVbo);
+        glDeleteBuffers(1, &spriteInstanceVbo);
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
+        FreeMasks();
+    }
+
+    void MakeSpriteBuffers() {
+        const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                                 -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+        glGenVertexArrays(1, &spriteVao);
+        glBindVertexArray(spriteVao);
+        glGenBuffers(1, &spriteCornerVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteCornerVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glGenBuffers(1, &spriteInstanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo);
+        constexpr GLsizei stride = 8 * sizeof(float);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(4 * sizeof(float)));
+        glVertexAttribDivisor(2, 1);
+        glBindVertexArray(0);
+    }
+
+    void MakeShadowMap() {
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void FreeMasks() {
+        if (maskFbo) glDeleteFramebuffers(1, &maskFbo);
+        if (rowsFbo) glDeleteFramebuffers(1, &rowsFbo);
+        if (maskTex) glDeleteTextures(1, &maskTex);
+        if (rowsTex) glDeleteTextures(1, &rowsTex);
+        maskFbo = rowsFbo = maskTex = rowsTex = 0;
+    }
+
+    static void MakeTarget(GLuint& fbo, GLuint& tex, int w, int h) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    }
+
+    void EnsureMasks(int w, int h) {
+        if (maskW == w && maskH == h && maskFbo) return;
+        FreeMasks();
+        MakeTarget(maskFbo, maskTex, w, h);
+        MakeTarget(rowsFbo, rowsTex, w, h);
+        maskW = w;
+        maskH = h;
+    }
+
+    const GpuMesh& Upload(MeshLibrary& lib, int id) {
+        while (gpu.size() <= static_cast<std::size_t>(id)) {
+            const MeshData& data = lib.Mesh(static_cast<int>(gpu.size()));
+            GpuMesh m;
+            glGenVertexArrays(1, &m.vao);
+            glBindVertexArray(m.vao);
+            glGenBuffers(1, &m.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                  reinterpret_cast<const void*>(3 * sizeof(float)));
+            glGenBuffers(1, &m.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            m.indexCount = static_cast<GLsizei>(data.indices.size());
+            for (int i = 0; i < 6; ++i) glEnableVertexAttribArray(static_cast<GLuint>(2 + i));
+            for (int i = 0; i < 6; ++i) glVertexAttribDivisor(static_cast<GLuint>(2 + i), 1);
+            glBindVertexArray(0);
+            gpu.push_back(m);
+        }
+        return gpu[static_cast<std::size_t>(id)];
+    }
+
+    static void PointInstances(std::size_t first) {
+        constexpr GLsizei stride = sizeof(InstanceData);
+        auto base = first * sizeof(InstanceData);
+        for (int i = 0; i < 4; ++i)
+            glVertexAttribPointer(static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + sizeof(float) * 4 * i));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, extra)));
+    }
+
+    // Uploads the list as instances and draws one instanced call per run of equal meshes
+    // (or one call per instance when `single`, keeping the list's order).
+    void DrawInstances(MeshLibrary& lib, const std::vector<DrawInstance>& list, bool single) {
+        if (list.empty()) return;
+        std::vector<InstanceData> data;
+        data.reserve(list.size());
+        for (const auto& d : list) {
+            bool quad = lib.Mesh(d.mesh).indices.size() == 6;
+            data.push_back(Pack(d, quad));
+        }
+        for (const auto& d : list) Upload(lib, d.mesh);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(InstanceData)),
+                     data.data(), GL_STREAM_DRAW);
+        std::size_t i = 0;
+        while (i < list.size()) {
+            std::size_t j = i + 1;
+            if (!single)
+                while (j < list.size() && list[j].mesh == list[i].mesh) ++j;
+            const GpuMesh& m = gpu[static_cast<std::size_t>(list[i].mesh)];
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            PointInstances(i);
+            auto count = static_cast<GLsizei>(j - i);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
+            ++counters.drawCalls;
+            counters.triangles += static_cast<std::size_t>(m.indexCount / 3) * (j - i);
+            i = j;
+        }
+        glBindVertexArray(0);
+    }
+
+    // Fits the sun's view around the casters; redraws the map only when something moved.
+    void ShadowPass(MeshLibrary& lib, const std::vector<DrawInstance>& casters) {
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        std::size_t hash = casters.size();
+        for (const auto& d : casters) {
+            lo = glm::min(lo, d.center - d.radius);
+            hi = glm::max(hi, d.center + d.radius);
+            const float* m = glm::value_ptr(d.model);
+            for (int k = 0; k < 16; ++k) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &m[k], sizeof bits);
+                hash = hash * 1000003u ^ bits;
+            }
+            hash = hash * 31u + static_cast<std::size_t>(d.mesh);
+        }
+        if (shadowValid && hash == shadowHash) return;
+        shadowHash = hash;
+        shadowValid = true;
+        if (casters.empty()) {
+            lightViewProj = glm::mat4(1.0f);
+        } else {
+            glm::vec3 centre = (lo + hi) * 0.5f;
+            float r = std::min(glm::length(hi - lo) * 0.5f, 120.0f) + 1.0f;
+            glm::mat4 v = glm::lookAtLH(centre + kToSun * r, centre, glm::vec3(0, 1, 0));
+            lightViewProj = glm::orthoLH_NO(-r, r, -r, r, 0.0f, 2.0f * r) * v;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        depth.Use();
+        SetMatrix(depth, "uViewProj", lightViewProj);
+        DrawInstances(lib, casters, false);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    void UseLit(const View& view, const glm::mat4& viewProj) {
+        lit.Use();
+        SetMatrix(lit, "uViewProj", viewProj);
+        SetMatrix(lit, "uLightViewProj", lightViewProj);
+        SetVec3(lit, "uToSun", kToSun);
+        SetVec3(lit, "uSunColor", kSunColor);
+        SetVec3(lit, "uSkyColor", kSkyColor);
+        SetVec3(lit, "uGroundColor", kGroundColor);
+        SetVec3(lit, "uFogColor", kFogColor);
+        SetVec3(lit, "uEye", ToGlm(view.eye));
+        glUniform1f(lit.Uniform("uFogDensity"), kFogDensity);
+        glUniform4f(lit.Uniform("uViewport"), 0, 0, static_cast<float>(view.width),
+                    static_cast<float>(view.height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glUniform1i(lit.Uniform("uShadow"), 0);
+    }
+
+    void SpritePass(const std::vector<Sprite>& sprites, const View& view,
+                    const glm::mat4& viewProj) {
+        if (sprites.empty()) return;
+        std::vector<float> data;
+        data.reserve(sprites.size() * 8);
+        for (const auto& s : sprites)
+            data.insert(data.end(), {s.position.x, s.position.y, s.position.z, s.size, s.color.r,
+                                     s.color.g, s.color.b, s.color.a});
+        glBindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
+                     data.data(), GL_STREAM_DRAW);
+        sprite.Use();
+        SetMatrix(sprite, "uViewProj", viewProj);
+        SetVec3(sprite, "uRight", ToGlm(view.rotation * Vec3::Right()));
+        SetVec3(sprite, "uUp", ToGlm(view.rotation * Vec3::Up()));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);  // light adds up: fire and sparks glow
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(spriteVao);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(sprites.size()));
+        ++counters.drawCalls;
+        counters.triangles += sprites.size() * 2;
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    }
+
+    void OutlinePass(MeshLibrary& lib, const std::vector<DrawInstance>& targets,
+                     const OutlineStyle& style, const View& view, const glm::mat4& viewProj) {
+        int t = std::clamp(style.thickness, 0, kMaxOutline);
+        if (targets.empty() || t <= 0 || style.color.a <= 0) return;
+        int rect[4];
+        if (!ScreenBounds(targets, viewProj, view, t + 1, rect)) return;
+        EnsureMasks(view.width, view.height);
+        GLint screenFbo = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFbo);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect[0], rect[1], rect[2], rect[3]);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        // The silhouettes.
+        glBindFramebuffer(GL_FRAMEBUFFER, maskFbo);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        depth.Use();
+        SetMatrix(depth, "uViewProj", viewProj);
+        DrawInstances(lib, targets, false);
+        // Widened along rows, then down columns into the screen.
+        glBindVertexArray(emptyVao);
+        glBindFramebuffer(GL_FRAMEBUFFER, rowsFbo);
+        outlineRows.Use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, maskTex);
+        glUniform1i(outlineRows.Uniform("uMask"), 0);
+        glUniform1i(outlineRows.Uniform("uThickness"), t);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+        outlineColumns.Use();
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, rowsTex);
+        glUniform1i(outlineColumns.Uniform("uMask"), 0);
+        glUniform1i(outlineColumns.Uniform("uRows"), 1);
+        glUniform1i(outlineColumns.Uniform("uThickness"), t);
+        glUniform4f(outlineColumns.Uniform("uColor"), style.color.r, style.color.g, style.color.b,
+                    style.color.a);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        counters.drawCalls += 2;
+        glBindVertexArray(0);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::DrawEmpty(int width, int height) {
+    glViewport(0, 0, width, height);
+    glClearColor(0.70f, 0.80f, 0.90f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
+                                  const std::vector<OutlineStyle>& outlines) {
+    Impl& m = *impl_;
+    m.counters = {};
+    m.counters.objects = list.objects;
+    m.counters.culled = list.culled;
+    GLint screenFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFbo);
+
+    m.ShadowPass(meshes_, list.casters);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    glViewport(0, 0, view.width, view.height);
+    glClearColor(kFogColor.r, kFogColor.g, kFogColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
+
+    // Opaque: front faces only (triangles wind clockwise on screen in our left-handed space),
+    // except quads, which show both sides.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    m.UseLit(view, viewProj);
+    std::vector<DrawInstance> quads;
+    std::vector<DrawInstance> solids;
+    solids.reserve(list.opaque.size());
+    for (const auto& d : list.opaque)
+        (meshes_.Mesh(d.mesh).indices.size() == 6 ? quads : solids).push_back(d);
+    m.DrawInstances(meshes_, solids, false);
+    glDisable(GL_CULL_FACE);
+    m.DrawInstances(meshes_, quads, false);
+
+    // See-through, far to near, without writing depth.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::vector<DrawInstance> world, lenses;
+    for (const auto& d : list.transparent) (d.lens ? lenses : world).push_back(d);
+    m.DrawInstances(meshes_, world, true);
+    glDepthMask(GL_TRUE);
+
+    m.SpritePass(list.particles, view, viewProj);
+
+    // Lenses sit in front of the eye, over everything in the world.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    m.UseLit(view, viewProj);
+    m.DrawInstances(meshes_, lenses, true);
+    glEnable(GL_DEPTH_TEST);
+
+    for (std::size_t i = 0; i < outlines.size() && i < list.outlined.size(); ++i)
+        m.OutlinePass(meshes_, list.outlined[i], outlines[i], view, viewProj);
+
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    return m.counters;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/render/UiLayout.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+namespace render = engine::render;
+using Kind = render::UiCommand::Kind;
+
+class UiLayoutTest : public testsupport::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Input::SetScreenSize(800, 600);
+    }
+    GameObject* Canvas(const std::string& name, int order) {
+        GameObject* g = Spawn(name);
+        g->AddComponent<engine::Canvas>()->sortingOrder = order;
+        return g;
+    }
+    // A child rectangle of `size` centred in its parent.
+    GameObject* Rect(GameObject* parent, const std::string& name, Vec3 size = {100, 50, 0}) {
+        auto go = GameObject::Create(name);
+        GameObject* raw = go.get();
+        raw->transform().SetParent(&parent->transform(), false);
+        raw->AddComponent<engine::RectTransform>()->sizeDelta = size;
+        return raw;
+    }
+    engine::Image* Image(GameObject* g, Color c) {
+        auto* i = g->AddComponent<engine::Image>();
+        i->color = c;
+        return i;
+    }
+    std::vector<render::UiCommand> Layout(render::UiPointer p = {}) {
+        return render::LayoutUi(engine::SceneManager::Instance(), p);
+    }
+};
+
+TEST_F(UiLayoutTest, HigherCanvasesAndLaterChildrenDrawOnTop) {
+    GameObject* top = Canvas("Top", 5);
+    GameObject* low = Canvas("Low", 0);
+    Image(Rect(top, "TopImage"), {1, 0, 0, 1});
+    GameObject* panel = Rect(low, "Panel");
+    Image(panel, {0, 1, 0, 1});
+    Image(Rect(panel, "OnPanel"), {0, 0, 1, 1});
+    auto ui = Layout();
+    ASSERT_EQ(ui.size(), 3u);
+    EXPECT_EQ(ui[0].color.g, 1.0f) << "the panel first";
+    EXPECT_EQ(ui[1].color.b, 1.0f) << "its child above it";
+    EXPECT_EQ(ui[2].color.r, 1.0f) << "the higher canvas last";
+}
+
+TEST_F(UiLayoutTest, RectanglesComeFromTheLayout) {
+    GameObject* canvas = Canvas("Canvas", 0);
+    Image(Rect(canvas, "Box", {200, 100, 0}), Color::White());
+    auto ui = Layout();
+    ASSERT_EQ(ui.size(), 1u);
+    EXPECT_FLOAT_EQ(ui[0].rect.x, 300);
+    EXPECT_FLOAT_EQ(ui[0].rect.y, 250);
+    EXPECT_FLOAT_EQ(ui[0].rect.width, 200);
+    EXPECT_FLOAT_EQ(ui[0].rect.height, 100);
+}
+
+TEST_F(UiLayoutTest, CanvasGroupsMultiplyAlphaAndHideAtZero) {
+    GameObject* canvas = Canvas("Canvas", 0);
+    GameObject* outer = Rect(canvas, "Outer");
+    outer->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    GameObject* inner = Rect(outer, "Inner");
+    inner->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    Image(inner, {1, 1, 1, 0.8f});
+    auto* label = inner->AddComponent<engine::Text>();
+    label->text = "20";
+    auto ui = Layout();
+    ASSERT_EQ(ui.size(), 2u);
+    EXPECT_FLOAT_EQ(ui[0].color.a, 0.2f);
+    EXPECT_EQ(ui[1].kind, Kind::Text);
+    EXPECT_FLOAT_EQ(ui[1].color.a, 0.25f);
+    outer->GetComponent<engine::CanvasGroup>()->alpha = 0;
+    EXPECT_TRUE(Layout().empty());
+}
+
+TEST_F(UiLayoutTest, FilledImagesShowTheirShareFromTheLeft) {
+    GameObject* canvas = Canvas("Canvas", 0);
+    struct Case {
+        float fill, width;
+    } cases[] = {{0.25f, 25}, {1.0f, 100}, {1.7f, 100}};
+    for (const auto& c : cases) {
+        GameObject* bar = Rect(canvas, "Bar");
+        auto* i = Image(bar, Color::White());
+        i->type = engine::ImageType::Filled;
+        i->fillAmount = c.fill;
+        auto ui = Layout();
+        ASSERT_EQ(ui.size(), 1u);
+        EXPECT_FLOAT_EQ(ui[0].rect.x, 350) << c.fill;
+        EXPECT_FLOAT_EQ(ui[0].rect.width, c.width) << c.fill;
+        bar->SetActive(false);
+    }
+    EXPECT_TRUE(Layout().empty()) << "inactive objects are not drawn";
+}
+
+TEST_F(UiLayoutTest, OnlyObjectsUnderACanvasAreDrawn) {
+    GameObject* loose = Spawn("Loose");
+    loose->AddComponent<engine::RectTransform>();
+    Image(loose, Color::White());
+    EXPECT_TRUE(Layout().empty());
+}
+
+TEST_F(UiLayoutTest, ButtonImagesShowHoverPressAndDisabled) {
+    GameObject* canvas = Canvas("Canvas", 0);
+    GameObject* go = Rect(canvas, "Button");
+    Image(go, {0.5f, 0.5f, 0.5f, 1});
+    auto* button = go->AddComponent<engine::Button>();
+    float idle = Layout()[0].color.r;
+    float hover = Layout({button, false})[0].color.r;
+    float pressed = Layout({button, true})[0].color.r;
+    EXPECT_GT(hover, idle);
+    EXPECT_LT(pressed, idle);
+    button->interactable = false;
+    EXPECT_LT(Layout()[0].color.a, 1.0f);
+}
+
+}  // namespace
