@@ -56,8 +56,9 @@ void Enemy::GrabNeutral(const std::shared_ptr<Neutral>& curNeutral) {
             nv->transform().SetParent(&self->view_->transform(), true);
             self->view_->agent->speed = kRunSpeed;
             self->Trigger("Run");
-            LevelView* level = GameData::Instance().CurLevel()->View();
-            self->SetDestination(level->grabbedNeutralsDestPos->position());
+            const auto& level = GameData::Instance().CurLevel();
+            if (LevelView* lv = level ? level->View() : nullptr)
+                self->SetDestination(lv->grabbedNeutralsDestPos->position());
             self->carrying = true;
         })
         .SetTarget(*view_);
