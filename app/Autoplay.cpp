@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
@@ -40,6 +41,8 @@ constexpr float kEdge = 40.0f;  // the hand keeps this far from the screen's edg
 constexpr float kCarrier = 100, kStriker = 94, kEater = 98, kBoss = 85, kBurner = 80;
 constexpr float kExplosive = 68, kPerEnemyNearExplosive = 7, kStick = 12;
 constexpr float kBlastReach = 4.5f;  // a little inside the blast's five units
+// Spread of where the eye settles on a target: a base and a growth with distance (units).
+constexpr float kAimSpreadNear = 0.05f, kAimSpreadPerUnit = 0.0035f;
 
 float Deg(float rad) {
     return rad * 180.0f / kPi;
@@ -104,6 +107,13 @@ engine::InputFrame Autoplay::Poll(double now) {
             if (held_) Release(now, f);
         } else {
             Look(now);
+            // The shot's kick shows as the scope shaking: the eye finds its mark again.
+            bool shaking = Shaking();
+            if (shaking && !wasShaking_) {
+                engageAt_ = std::max(engageAt_, now + Uniform(0.15f, 0.4f));
+                redrawAim_ = true;
+            }
+            wasShaking_ = shaking;
             auto target = ChooseTarget(now);
             if (target) {
                 Aim(now, *target, f);
@@ -118,6 +128,14 @@ engine::InputFrame Autoplay::Poll(double now) {
     f.x = x_;
     f.y = y_;
     return f;
+}
+
+bool Autoplay::Shaking() const {
+    auto& hero = GameData::Instance().CurHero();
+    auto* view = hero ? hero->View() : nullptr;
+    auto* cam = view ? view->fireCam.Get() : nullptr;
+    auto* noise = cam ? cam->GetComponent<engine::CameraNoise>() : nullptr;
+    return noise && noise->amplitudeGain > 0;
 }
 
 bool Autoplay::PlayIsOn() const {
@@ -297,8 +315,18 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
 
     if (best && best->id != targetId_) {
         targetId_ = best->id;
-        engageAt_ = now + Uniform(0.2f, 0.45f);
-        aimOffset_ = {Normal(0.08f), Normal(0.08f), Normal(0.08f)};
+        engageAt_ = now + Uniform(0.25f, 0.6f);
+        redrawAim_ = true;
+    }
+    if (best && redrawAim_) {
+        // Where on the target the eye settles: not dead centre, and the farther the target
+        // (the smaller it looks), the wider the spread.
+        redrawAim_ = false;
+        float far = 0;
+        if (auto& hero = data.CurHero(); hero && hero->View() && hero->View()->aimCross)
+            far = engine::Distance(best->point, hero->View()->aimCross->position());
+        float sd = kAimSpreadNear + kAimSpreadPerUnit * far;
+        aimOffset_ = {Normal(sd), Normal(sd), Normal(sd)};
     }
     if (best) best->point = best->point + aimOffset_;
     return best;

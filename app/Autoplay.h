@@ -37,7 +37,7 @@ namespace app {
 class Autoplay final : public engine::InputSource {
   public:
     static constexpr float kMaxStepPixels = 22.0f;      // fastest hand move per frame
-    static constexpr float kTremorPixels = 0.8f;        // standard deviation per frame
+    static constexpr float kTremorPixels = 1.2f;        // standard deviation per frame
     static constexpr double kScopeSettleSeconds = 0.3;  // the scope view after a press
     static constexpr double kMemorySeconds = 3.0;
     static constexpr double kScreenWaitSeconds = 1.0;  // on a faded-in result screen
@@ -65,6 +65,7 @@ class Autoplay final : public engine::InputSource {
     void Press(double now, float x, float y, engine::InputFrame& f);
     void Release(double now, engine::InputFrame& f);
     bool PlayIsOn() const;
+    bool Shaking() const;
     float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
     float Normal(float sd) { return std::normal_distribution<float>(0.f, sd)(rng_); }
 
@@ -81,6 +82,8 @@ class Autoplay final : public engine::InputSource {
     const void* targetId_ = nullptr;
     double engageAt_ = 0;  // reaction time to a new target
     engine::Vec3 aimOffset_{};
+    bool wasShaking_ = false;
+    bool redrawAim_ = false;
     // Result screens.
     const void* screenUp_ = nullptr;
     double screenSince_ = -1;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -93,6 +96,57 @@ TEST(LevelRun, ARunLimitedToOneLevelEndsTenSecondsAfterItsResult) {
     EXPECT_EQ(a["seconds"], 0.0) << "a level without waves is won at its start";
     EXPECT_EQ(a["waves"], 0);
     EXPECT_NEAR(report["gameSeconds"].get<double>(), 1.0 / 60 + 10.0, 1.0 / 60 + 1e-6);
+}
+
+// Analytics progression events of a run, as (status, name) pairs.
+std::vector<std::pair<std::string, std::string>> Progression(const std::string& jsonl) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::size_t at = 0;
+    while (at < jsonl.size()) {
+        std::size_t end = jsonl.find('\n', at);
+        if (end == std::string::npos) end = jsonl.size();
+        if (end > at) {
+            auto e = json::parse(jsonl.substr(at, end - at));
+            out.push_back({e["status"], e["name"]});
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// The player goes on as a person would: continue after a win, try again after a loss.
+TEST(LevelRun, TheAutoplayerClicksThroughTheResultScreens) {
+    testsupport::TempDir dir;
+    WriteWavelessData(dir);
+    // Level 1: four bosses at once, more than the countdown leaves time for.
+    auto levels = json::parse(dir.Read("data/levels.json"));
+    levels["levelModels"][1]["steps"] = json::parse(
+        R"([{"stepType": "afterKill", "delay": 0.5, "enemyType": "boss", "enemiesCount": 4}])");
+    dir.Write("data/levels.json", levels.dump());
+    Result r =
+        RunGame("--headless --autoplay --seed 2 --data " + dir.File("data") +
+                    " --stop-after-levels 3 --max-seconds 200 --report " + dir.File("r.json"),
+                dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = json::parse(dir.Read("r.json"));
+    EXPECT_EQ(report["exitReason"], "stop-after-levels");
+    ASSERT_EQ(report["attempts"].size(), 3u) << report.dump();
+    const auto& a = report["attempts"];
+    EXPECT_EQ(a[0]["level"], 0);
+    EXPECT_EQ(a[0]["result"], "won");
+    EXPECT_EQ(a[1]["level"], 1) << "continue leads to the next level";
+    EXPECT_EQ(a[1]["result"], "lost");
+    EXPECT_EQ(a[2]["level"], 1) << "try again replays the level";
+    using P = std::pair<std::string, std::string>;
+    auto events = Progression(dir.Read("user/analytics.jsonl"));
+    // Each boss's countdown that runs out shows the lose screen again, and reports the fail
+    // again.
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    std::vector<P> expected{{"start", "Level_0"}, {"complete", "Level_0"}, {"start", "Level_1"},
+                            {"fail", "Level_1"},  {"attempts", "Level_1"}, {"start", "Level_1"}};
+    ASSERT_GE(events.size(), expected.size());
+    events.resize(expected.size());
+    EXPECT_EQ(events, expected);
 }
 
 TEST(LevelRun, TheSameSeedReplaysTheSameAutoplayedGame) {
