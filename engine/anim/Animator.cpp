@@ -30,9 +30,6 @@ bool AnimatorStateInfo::IsName(std::string_view name) const {
     return shortNameHash != 0 && Animator::StringToHash(name) == shortNameHash;
 }
 
-Animator::Animator(const Animator& o)
-    : ComponentOf<Animator>(o), speed(o.speed), controller_(o.controller_) {}
-
 void Animator::Reflect(Fields& f) {
     f.Asset("controller", controller_);
     f.Field("speed", speed);

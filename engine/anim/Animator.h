@@ -45,8 +45,6 @@ class Animator final : public ComponentOf<Animator> {
     float speed = 1.0f;  // playback rate; 0 pauses, negative is treated as 0
 
     Animator() = default;
-    // A copy takes the controller and speed, never the run-time state or triggers.
-    Animator(const Animator& o);
 
     void Reflect(Fields& f) override;
 

@@ -18,11 +18,6 @@ float SmoothStep(float t) {
 }
 }  // namespace
 
-CameraBrain::CameraBrain(const CameraBrain& o)
-    : ComponentOf<CameraBrain>(o),
-      defaultBlendTime(o.defaultBlendTime),
-      defaultBlendStyle(o.defaultBlendStyle) {}
-
 void CameraBrain::Reflect(Fields& f) {
     f.Field("defaultBlendTime", defaultBlendTime);
     f.Enum("defaultBlendStyle", defaultBlendStyle, {"cut", "easeInOut"});

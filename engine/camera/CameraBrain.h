@@ -25,8 +25,6 @@ class CameraBrain final : public ComponentOf<CameraBrain> {
     CameraBlendStyle defaultBlendStyle = CameraBlendStyle::EaseInOut;  // "cut" or "easeInOut"
 
     CameraBrain() = default;
-    // A copy takes the settings, never the blend in progress.
-    CameraBrain(const CameraBrain& o);
 
     void Reflect(Fields& f) override;
 

@@ -12,14 +12,6 @@ void MeshRenderer::Reflect(Fields& f) {
     f.Field("color", material_.color);
 }
 
-ParticleEffect::ParticleEffect(const ParticleEffect& o)
-    : ComponentOf<ParticleEffect>(o),
-      duration(o.duration),
-      looping(o.looping),
-      playOnAwake(o.playOnAwake),
-      color(o.color),
-      size(o.size) {}
-
 void ParticleEffect::Reflect(Fields& f) {
     f.Field("duration", duration);
     f.Field("looping", looping);

@@ -48,10 +48,6 @@ class ParticleEffect final : public ComponentOf<ParticleEffect> {
     Color color{1.0f, 0.6f, 0.1f, 1.0f};
     float size = 0.5f;
 
-    ParticleEffect() = default;
-    // A copy takes the settings, never the playback.
-    ParticleEffect(const ParticleEffect& o);
-
     void Reflect(Fields& f) override;
 
     // Starts again from time 0.

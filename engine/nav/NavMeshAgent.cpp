@@ -14,17 +14,6 @@ constexpr float kSamePoint = 1e-4f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 }  // namespace
 
-NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
-    : ComponentOf<NavMeshAgent>(o),
-      speed(o.speed),
-      acceleration(o.acceleration),
-      angularSpeed(o.angularSpeed),
-      stoppingDistance(o.stoppingDistance),
-      radius(o.radius),
-      height(o.height),
-      autoBraking(o.autoBraking),
-      isStopped(o.isStopped) {}
-
 void NavMeshAgent::Reflect(Fields& f) {
     f.Field("speed", speed);
     f.Field("acceleration", acceleration);

@@ -44,7 +44,6 @@ class NavMeshAgent final : public ComponentOf<NavMeshAgent> {
 
     NavMeshAgent() = default;
     // A copy takes the settings, never the run-time motion.
-    NavMeshAgent(const NavMeshAgent& o);
 
     void Reflect(Fields& f) override;
 

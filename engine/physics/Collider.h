@@ -32,8 +32,6 @@ class Collider : public Component {
     static constexpr const char* kTypeName = "Collider";
 
     Collider() = default;
-    // A copy is a new collider: it joins the world on its own when enabled.
-    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
     ~Collider() override;
 
     bool isTrigger = false;

@@ -35,14 +35,6 @@ class Rigidbody final : public ComponentOf<Rigidbody> {
     static constexpr const char* kTypeName = "Rigidbody";
 
     Rigidbody() = default;
-    Rigidbody(const Rigidbody& o)
-        : ComponentOf<Rigidbody>(o),
-          mass(o.mass),
-          isKinematic(o.isKinematic),
-          useGravity(o.useGravity),
-          freezeRotation(o.freezeRotation),
-          drag(o.drag),
-          angularDrag(o.angularDrag) {}
     ~Rigidbody() override;
 
     float mass = 1.0f;
@@ -96,14 +88,6 @@ class CharacterJoint final : public ComponentOf<CharacterJoint> {
     static constexpr const char* kTypeName = "CharacterJoint";
 
     CharacterJoint() = default;
-    CharacterJoint(const CharacterJoint& o)
-        : ComponentOf<CharacterJoint>(o),
-          connectedBody(o.connectedBody),
-          anchor(o.anchor),
-          axis(o.axis),
-          swingLimit(o.swingLimit),
-          twistLimit(o.twistLimit),
-          enableCollision(o.enableCollision) {}
     ~CharacterJoint() override;
 
     Handle<Rigidbody> connectedBody;

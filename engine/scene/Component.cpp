@@ -1,5 +1,6 @@
 #include "engine/scene/Component.h"
 
+#include "engine/scene/FieldCopy.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -12,6 +13,12 @@ bool IsDestroyedObject(const Component& c) {
 }
 bool IsDestroyedObject(const GameObject& g) {
     return g.IsDestroyed();
+}
+
+void Component::CopyInto(Component& copy) const {
+    copy.enabled_ = enabled_;
+    // Reflect only reads the source here.
+    CopyReflectedFields(const_cast<Component&>(*this), copy);
 }
 
 Transform& Component::transform() const {

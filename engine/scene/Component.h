@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/scene/Fields.h"
 #include "engine/scene/Handle.h"
@@ -30,6 +31,8 @@ class Component : public std::enable_shared_from_this<Component> {
 
     // Registered type name, as written in data files.
     virtual const char* TypeName() const = 0;
+    // A new component of the same type with the enabled flag and every reflected field of this
+    // one (engine/scene/FieldCopy.h); its run-time state starts fresh.
     virtual std::shared_ptr<Component> Clone() const = 0;
     // The fields read from data and re-pointed on instantiation.
     virtual void Reflect(Fields&) {}
@@ -70,6 +73,8 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void OnDestroy() {}
     // After Clone and reference re-pointing, before the copy enters the scene.
     virtual void OnCloned() {}
+    // Clone's work: `copy` (fresh, of this type) takes the enabled flag and reflected fields.
+    void CopyInto(Component& copy) const;
 
   private:
     friend class GameObject;
@@ -93,7 +98,14 @@ class ComponentOf : public Base {
   public:
     const char* TypeName() const override { return Derived::kTypeName; }
     std::shared_ptr<Component> Clone() const override {
-        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+        if constexpr (std::is_default_constructible_v<Derived>) {
+            auto copy = std::make_shared<Derived>();
+            this->CopyInto(*copy);
+            return copy;
+        } else {
+            // Only types made in code with arguments; data files need a default constructor.
+            return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+        }
     }
 };
 

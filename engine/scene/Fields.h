@@ -3,6 +3,7 @@
 // and the engine uses that list to read it from a data file and to re-point references when
 // an object tree is copied.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -44,6 +45,9 @@ class TemplateSlot {
     // Loads the template at `path`; false with `why` set when its root lacks the wanted type.
     virtual bool Load(const std::string& path, std::string& why) = 0;
     virtual const char* TypeName() const = 0;
+    // The template reference itself (copying components).
+    virtual std::any Value() const = 0;
+    virtual void SetValue(const std::any& v) = 0;
 };
 
 // A type-erased designer asset field (a JSON record file).
@@ -51,6 +55,9 @@ class AssetSlot {
   public:
     virtual ~AssetSlot() = default;
     virtual bool Load(const std::string& path, std::string& why) = 0;
+    // The asset reference itself (copying components).
+    virtual std::any Value() const = 0;
+    virtual void SetValue(const std::any& v) = 0;
 };
 
 class Fields {

@@ -35,6 +35,8 @@ class TypedTemplateSlot final : public TemplateSlot {
     explicit TypedTemplateSlot(Prefab<T>& p) : p_(p) {}
     std::string Path() const override { return p_.path(); }
     bool Load(const std::string& path, std::string& why) override { return p_.Load(path, why); }
+    std::any Value() const override { return p_; }
+    void SetValue(const std::any& v) override { p_ = std::any_cast<const Prefab<T>&>(v); }
     const char* TypeName() const override {
         if constexpr (std::is_same_v<T, GameObjectRoot>)
             return "GameObject";
@@ -54,6 +56,8 @@ class TypedAssetSlot final : public AssetSlot {
         a_.Load(path);
         return true;
     }
+    std::any Value() const override { return a_; }
+    void SetValue(const std::any& v) override { a_ = std::any_cast<const AssetRef<T>&>(v); }
 
   private:
     AssetRef<T>& a_;

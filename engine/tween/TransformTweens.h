@@ -1,5 +1,6 @@
 #pragma once
-// Tween helpers for transforms; each binds the tween to the transform, so it dies with it.
+// Tween helpers for transforms; each binds the tween to the transform (TweenBinder.h), so it
+// dies silently with its object.
 
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"

@@ -2,8 +2,8 @@
 // The tween service: values driven from a start to an end over time (or at a speed), with
 // eases (default: out-quad), loops (count or endless; restart or yoyo), a start delay,
 // completion callbacks and kill without completion. Sequences chain tweens, intervals and
-// callbacks. A tween bound to a target (SetTarget, set by all helpers) dies silently once the
-// target is destroyed. Tweens advance once per frame after the routines.
+// callbacks. A tween bound to a target (SetTarget; every helper binds through TweenBinder.h)
+// dies silently once the target is destroyed. Tweens advance once per frame after the routines.
 //
 //   Tweens::To([&]{ return v; }, [&](float x){ v = x; }, 10.0f, 2.0f).SetEase(Ease::Linear);
 //   auto seq = Tweens::Sequence();

@@ -1,5 +1,6 @@
 #pragma once
-// Tween helpers for UI widgets; each binds the tween to its component, so it dies with it.
+// Tween helpers for UI widgets; each binds the tween to its component (engine/tween/
+// TweenBinder.h), so it dies silently with its object.
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"

@@ -107,9 +107,8 @@ class CollisionCatcher final : public engine::ComponentOf<CollisionCatcher> {
   public:
     static constexpr const char* kTypeName = "CollisionCatcher";
 
+    // A copy (instantiation) starts with no subscribers: they are not reflected fields.
     CollisionCatcher() = default;
-    // A copy (instantiation) starts with no subscribers.
-    CollisionCatcher(const CollisionCatcher& o) : engine::ComponentOf<CollisionCatcher>(o) {}
 
     void AddTriggerEnter(const TriggerHandler& h) { TriggerEnter.Add(h); }
     void RemoveTriggerEnter(const TriggerHandler& h) { TriggerEnter.Remove(h); }

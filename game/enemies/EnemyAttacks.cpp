@@ -56,8 +56,9 @@ void Enemy::GrabNeutral(const std::shared_ptr<Neutral>& curNeutral) {
             nv->transform().SetParent(&self->view_->transform(), true);
             self->view_->agent->speed = kRunSpeed;
             self->Trigger("Run");
-            LevelView* level = GameData::Instance().CurLevel()->View();
-            self->SetDestination(level->grabbedNeutralsDestPos->position());
+            const auto& level = GameData::Instance().CurLevel();
+            if (LevelView* lv = level ? level->View() : nullptr)
+                self->SetDestination(lv->grabbedNeutralsDestPos->position());
             self->carrying = true;
         })
         .SetTarget(*view_);
@@ -156,10 +157,11 @@ void Enemy::FireBuilding(const engine::Handle<Building>& curBuilding) {
             auto self = weak.lock();
             if (!self) return;
             Building* done = curBuilding.Get();
-            // Burnt out only once the last window burns (another enemy's death may have
-            // put out part of this fire).
+            // Burnt out only once the last window burns. With long frames the windows' waits
+            // run late and the fire may still be taking the last one: it is left to finish
+            // (and mark the house), and only an ended fire is left.
             if (done && done->firedHoles >= done->WindowCount()) done->fullFire = true;
-            if (done) done->StopFire(self->ownFire_);
+            if (done && !done->IsBurning()) done->StopFire(self->ownFire_);
             self->burningBuilding_ = nullptr;
             self->ownFire_ = {};
             self->targetBuilding = nullptr;

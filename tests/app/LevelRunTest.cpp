@@ -149,6 +149,47 @@ TEST(LevelRun, TheAutoplayerClicksThroughTheResultScreens) {
     EXPECT_EQ(events, expected);
 }
 
+// Thirty attempts of won and lost levels: the report lists each, and the analytics file tells
+// the same story, event for event.
+TEST(LevelRun, ThirtyAttemptsMatchTheAnalyticsOneToOne) {
+    testsupport::TempDir dir;
+    WriteWavelessData(dir);
+    auto levels = json::parse(dir.Read("data/levels.json"));
+    levels["levelModels"][2]["steps"] = json::parse(
+        R"([{"stepType": "afterKill", "delay": 0.5, "enemyType": "boss", "enemiesCount": 4}])");
+    dir.Write("data/levels.json", levels.dump());
+    Result r =
+        RunGame("--headless --autoplay --seed 9 --data " + dir.File("data") +
+                    " --stop-after-levels 30 --max-seconds 3000 --report " + dir.File("r.json"),
+                dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = json::parse(dir.Read("r.json"));
+    EXPECT_EQ(report["exitReason"], "stop-after-levels");
+    const auto& attempts = report["attempts"];
+    ASSERT_EQ(attempts.size(), 30u);
+
+    using P = std::pair<std::string, std::string>;
+    std::vector<P> expected;
+    int won = 0, lost = 0;
+    for (const auto& a : attempts) {
+        std::string name = "Level_" + std::to_string(a["level"].get<int>());
+        expected.push_back({"start", name});
+        if (a["result"] == "won") {
+            expected.push_back({"complete", name});
+            ++won;
+        } else if (a["result"] == "lost") {
+            expected.push_back({"fail", name});
+            expected.push_back({"attempts", name});
+            ++lost;
+        }
+    }
+    EXPECT_GT(won, 0);
+    EXPECT_GT(lost, 0);
+    auto events = Progression(dir.Read("user/analytics.jsonl"));
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    EXPECT_EQ(events, expected);
+}
+
 TEST(LevelRun, TheSameSeedReplaysTheSameAutoplayedGame) {
     testsupport::TempDir dir;
     auto play = [&](int seed, const std::string& trace) {

@@ -133,6 +133,22 @@ TEST_F(EnemyTest, AFireEnemyBurnsTheHouseWindowByWindowThenTurnsClub) {
     EXPECT_TRUE(e->targetBuilding.IsNull());
 }
 
+TEST_F(EnemyTest, TheHouseBurnsToTheEndAtAnyFrameRate) {
+    // Long frames make each window's wait overshoot, so the enemy's burning time ends before
+    // the last window has caught fire.
+    constexpr double kLongFrame = 0.3;
+    PlaceNeutral({20, 0, -25});
+    auto e = PlaceEnemy(EnemyType::fire, House().attackPosition->position());
+    RunFor(8.5, kLongFrame);
+    EXPECT_EQ(e->type, EnemyType::withClub);  // it has moved on
+    EXPECT_EQ(House().firedHoles, 3);
+    EXPECT_FALSE(House().fullFire);
+    RunFor(0.6, kLongFrame);
+    EXPECT_EQ(House().firedHoles, 4);
+    EXPECT_EQ(FiresShown(House()), 4);
+    EXPECT_TRUE(House().fullFire);
+}
+
 TEST_F(EnemyTest, AFireEnemyKilledWhileBurningLeavesTheHouseFreeAndHalfBurnt) {
     auto e = PlaceEnemy(EnemyType::fire, House().attackPosition->position());
     Frames(1);
