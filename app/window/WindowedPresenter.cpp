@@ -62,7 +62,8 @@ class WindowedPresenter final : public Presenter {
             return capture_->Request(path, err);
         });
         engine::Engine::SetRenderer(std::make_shared<RenderStage>(*this));
-        if (!o.mute) {
+        // Offscreen runs are for pictures: silent, like every headless run.
+        if (!o.mute && !offscreen_) {
             mixer_ = std::make_unique<engine::audio::Mixer>();
             audio_ = std::make_unique<AudioOut>(*mixer_);
             if (audio_->playing()) sounds_ = std::make_unique<GameSounds>(*mixer_);
