@@ -5,10 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
 
 #include "app/AttemptLog.h"
 #include "app/Autoplay.h"
@@ -21,6 +19,7 @@
 #include "engine/assets/DataError.h"
 #include "engine/capture/Capture.h"
 #include "engine/input/Input.h"
+#include "engine/io/FileRead.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/random/Random.h"
@@ -38,7 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kGameScene = "game";
-constexpr double kHeadlessDefaultSeconds = 600;
 
 std::string ExeDir() {
     std::error_code ec;
@@ -57,7 +55,8 @@ std::string DefaultDataDir() {
     std::string exe = ExeDir();
     if (!exe.empty()) {
         fs::path installed = fs::path(exe) / ".." / "share" / "brakvale" / "data";
-        if (fs::is_directory(installed)) return installed.lexically_normal().string();
+        std::error_code ec;
+        if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();
     }
     return BRAKVALE_SOURCE_DATA_DIR;
 }
@@ -67,20 +66,28 @@ std::string DefaultUserDir() {
         return (fs::path(xdg) / "brakvale").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "brakvale").string();
-    return (fs::current_path() / "brakvale-user").string();
+    std::error_code ec;
+    return (fs::current_path(ec) / "brakvale-user").string();
 }
 
 int Main(const std::vector<std::string>& args) {
-    ParseResult parsed = ParseCommandLine(args);
-    if (!parsed.options) {
-        if (parsed.exitCode == 0) {
-            std::cout << parsed.output;
-        } else {
-            std::cerr << parsed.output << "\n";
+    // Every fault ends in one line and a status, never in an abort.
+    try {
+        ParseResult parsed = ParseCommandLine(args);
+        if (!parsed.options) {
+            if (parsed.exitCode == 0) {
+                std::cout << parsed.output;
+            } else {
+                std::cerr << parsed.output << "\n";
+            }
+            return parsed.exitCode;
         }
-        return parsed.exitCode;
+        return Run(*parsed.options);
+    } catch (const fs::filesystem_error& e) {
+        return Fail(kExitData, e.what());
+    } catch (const std::exception& e) {
+        return Fail(kExitInternal, std::string("internal error: ") + e.what());
     }
-    return Run(*parsed.options);
 }
 
 int Run(const Options& o) {
@@ -92,15 +99,19 @@ int Run(const Options& o) {
     }
 
     std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    if (!fs::is_directory(dataDir)) return Fail(kExitData, "data folder " + dataDir + " not found");
-    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (std::string(kGameScene) + ".json")))
+    std::error_code ec;
+    if (!fs::is_directory(dataDir, ec))
+        return Fail(kExitData, "data folder " + dataDir + " not found" +
+                                   (ec ? " (" + ec.message() + ")" : std::string()));
+    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (std::string(kGameScene) + ".json"),
+                             ec))
         return Fail(kExitData, "data folder " + dataDir + " has no scenes/" + kGameScene + ".json");
-    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (o.scene + ".json")))
+    if (!fs::is_regular_file(fs::path(dataDir) / "scenes" / (o.scene + ".json"), ec))
         return Fail(kExitUsage,
                     "--scene: data folder " + dataDir + " has no scenes/" + o.scene + ".json");
 
-    if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile))
-        return Fail(kExitData, "cannot open log file " + o.logFile);
+    if (std::string why; !o.logFile.empty() && !engine::Log::OpenFile(o.logFile, &why))
+        return Fail(kExitData, "cannot open log file " + o.logFile + ": " + why);
     // Closed (and written out) when Run returns.
     TraceFile trace;
     if (!o.traceFile.empty()) {
@@ -110,12 +121,11 @@ int Run(const Options& o) {
 
     std::vector<ScriptEvent> script;
     if (!o.inputFile.empty()) {
-        std::ifstream in(o.inputFile);
-        if (!in) return Fail(kExitData, "cannot read input script " + o.inputFile);
-        std::stringstream ss;
-        ss << in.rdbuf();
+        std::string text, why;
+        if (!engine::ReadRegularFile(o.inputFile, engine::kInputScriptLimit, text, why))
+            return Fail(kExitData, "cannot read input script " + o.inputFile + ": " + why);
         ScriptError err;
-        auto events = ParseInputScript(ss.str(), err);
+        auto events = ParseInputScript(text, err);
         if (!events)
             return Fail(kExitUsage,
                         o.inputFile + ":" + std::to_string(err.line) + ": " + err.reason);
@@ -130,6 +140,13 @@ int Run(const Options& o) {
         auto roots = engine::Assets::LoadSceneFile(kGameScene);
         Brakvale::ValidateGameData(
             roots, engine::Assets::FullPath(std::string("scenes/") + kGameScene + ".json"));
+        // The other scenes: the one asked for, or with --check-data all of them.
+        for (const auto& name :
+             o.checkData ? engine::Assets::SceneNames() : std::vector<std::string>{o.scene})
+            if (name != kGameScene)
+                Brakvale::ValidateSceneObjects(
+                    engine::Assets::LoadSceneFile(name),
+                    engine::Assets::FullPath("scenes/" + name + ".json"));
     } catch (const engine::DataError& e) {
         return Fail(kExitData, e.what());
     }
@@ -169,7 +186,7 @@ int Run(const Options& o) {
     const int errorsAtStart = engine::Log::ErrorCount();
     auto wallStart = std::chrono::steady_clock::now();
     // A window plays until it is closed.
-    double maxSeconds = o.maxSeconds.value_or(o.headless ? kHeadlessDefaultSeconds
+    double maxSeconds = o.maxSeconds.value_or(o.headless ? kDefaultMaxSeconds
                                                          : std::numeric_limits<double>::infinity());
     int status = kExitOk;
     auto& scenes = engine::SceneManager::Instance();

@@ -1,8 +1,10 @@
 #include "app/InputScript.h"
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
+
+#include "app/OptionValues.h"
 
 namespace app {
 namespace {
@@ -26,6 +28,13 @@ bool ParseNumber(const std::string& s, double& out) {
     return in && in.eof() && std::isfinite(out);
 }
 
+std::string Quoted(const std::string& word) {
+    std::string s = "\"";
+    s += Shown(word);
+    s += '"';
+    return s;
+}
+
 }  // namespace
 
 std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text,
@@ -34,12 +43,14 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
+    double lastTime = 0;
     auto fail = [&](const std::string& why) {
         error = {lineNo, why};
         return std::nullopt;
     };
     while (std::getline(in, raw)) {
-        ++lineNo;
+        // Editors on some systems start a file with a byte-order mark.
+        if (++lineNo == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
         std::vector<std::string> w;
@@ -48,19 +59,26 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
         ScriptEvent e;
         e.line = lineNo;
         if (!ParseNumber(w[0], e.time) || e.time < 0)
-            return fail("expected a time in seconds, got \"" + w[0] + "\"");
+            return fail("expected a time in seconds, got " + Quoted(w[0]));
+        if (e.time < lastTime)
+            return fail("time " + Quoted(w[0]) + " comes before the time of an earlier line");
+        lastTime = e.time;
         if (w.size() < 2) return fail("missing event after the time");
         const std::string& verb = w[1];
         auto coords = [&]() -> bool {
             double x, y;
             if (w.size() != 4 || !ParseNumber(w[2], x) || !ParseNumber(w[3], y)) return false;
+            // Beyond the float range the conversion would silently give infinity.
+            constexpr double kMaxFloat = std::numeric_limits<float>::max();
+            if (std::fabs(x) > kMaxFloat || std::fabs(y) > kMaxFloat) return false;
             e.x = static_cast<float>(x);
             e.y = static_cast<float>(y);
             return true;
         };
         if (verb == "down" || verb == "move") {
             e.kind = verb == "down" ? ScriptEvent::Kind::Down : ScriptEvent::Kind::Move;
-            if (!coords()) return fail("\"" + verb + "\" needs x and y in pixels");
+            if (!coords())
+                return fail("\"" + verb + "\" needs x and y in pixels (numbers that fit a float)");
         } else if (verb == "up") {
             e.kind = ScriptEvent::Kind::Up;
             if (w.size() != 2 && !coords()) return fail("\"up\" takes no arguments or x and y");
@@ -74,13 +92,10 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
             if (w.size() != 3) return fail("\"click\" needs one object path");
             e.path = w[2];
         } else {
-            return fail("unknown event \"" + verb + "\"");
+            return fail("unknown event " + Quoted(verb));
         }
         events.push_back(e);
     }
-    // Stable: events at the same time keep their file order.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
     return events;
 }
 

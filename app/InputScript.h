@@ -1,6 +1,8 @@
 #pragma once
 // Timed input scripts for headless runs, one event per line; `#` starts a comment; times are
-// seconds of game time since the program started (they do not reset on scene reload):
+// seconds of game time since the program started (they do not reset on scene reload), in
+// order (events at the same time happen in file order); a byte-order mark at the start is
+// skipped:
 //   0.50 down 640 360     pointer pressed at x=640, y=360 (pixels, origin bottom-left)
 //   0.60 move 700 380     pointer moved while held
 //   2.00 up               pointer released

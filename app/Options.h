@@ -8,6 +8,10 @@
 
 namespace app {
 
+// A run never asks for more frames than this: --dt 1e-12 --max-seconds 1 would never end.
+inline constexpr double kMaxFrames = 1e8;
+inline constexpr double kDefaultMaxSeconds = 600;  // headless runs
+
 struct Options {
     bool headless = false;
     bool checkData = false;

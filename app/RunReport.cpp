@@ -1,8 +1,8 @@
 #include "app/RunReport.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/io/AtomicWrite.h"
 #include "game/core/EventSystem.h"
 
 namespace app {
@@ -24,11 +24,9 @@ std::string RunReport::ToJson() const {
 }
 
 bool RunReport::Write(const std::string& path, std::string& error) const {
-    std::ofstream out(path, std::ios::trunc);
-    out << ToJson();
-    out.close();
-    if (!out) {
-        error = "cannot write report " + path;
+    std::string why;
+    if (!engine::WriteFileAtomically(path, ToJson(), why)) {
+        error = "cannot write report " + path + ": " + why;
         return false;
     }
     return true;

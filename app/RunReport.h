@@ -29,6 +29,7 @@ class RunReport {
 
     const std::vector<std::int32_t>& levelStarts() const { return levelStarts_; }
     std::string ToJson() const;
+    // Replaces the file atomically: a full disk leaves the old report, never an empty one.
     // False with `error` set when the file cannot be written.
     bool Write(const std::string& path, std::string& error) const;
 

@@ -1,16 +1,20 @@
 #include "engine/assets/Assets.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string_view>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
+#include "engine/io/FileRead.h"
+#include "engine/assets/detail/StrictJson.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Prefab.h"
@@ -27,6 +31,7 @@ struct AssetState {
     std::map<std::string, std::shared_ptr<GameObject>> templates;
     std::set<std::string> loading;  // guards against templates that contain themselves
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> records;
+    bool layersRead = false;  // layers.json of this data folder
 };
 
 AssetState& State() {
@@ -51,20 +56,23 @@ void RequireDataPath(const std::string& rel, const std::string& file, const std:
         throw DataError(file, field, Quote(rel) + " is not a path inside the data folder");
 }
 
+// A file that could not be read at all; the loader turns it into an error at the field that
+// names the file.
+class UnreadableFile : public DataError {
+  public:
+    UnreadableFile(const std::string& file, const std::string& why)
+        : DataError(file, "", "cannot read file: " + why), why_(why) {}
+    const std::string& why() const { return why_; }
+
+  private:
+    std::string why_;
+};
+
 json ReadJsonFile(const std::string& rel) {
     std::string full = Assets::FullPath(rel);
-    std::ifstream in(full, std::ios::binary);
-    if (!in) throw DataError(full, "", "cannot read file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::exception& e) {  // parse errors, and numbers beyond double range
-        std::string what = e.what();
-        auto pos = what.find("] ");
-        if (pos != std::string::npos) what = what.substr(pos + 2);
-        throw DataError(full, "", "malformed JSON: " + what);
-    }
+    std::string text, why;
+    if (!ReadRegularFile(full, kDataFileLimit, text, why)) throw UnreadableFile(full, why);
+    return detail::ParseStrictJson(text, full);
 }
 
 // An integer within [lo, hi]; unsigned values too big for int64 must not wrap into range.
@@ -78,6 +86,59 @@ bool IntegerIn(const json& j, std::int64_t lo, std::int64_t hi, std::int64_t& ou
     if (!j.is_number_integer()) return false;
     out = j.get<std::int64_t>();
     return out >= lo && out <= hi;
+}
+
+// A data folder may fix the list of layers in layers.json: {"layers": ["Default", ...]}, so that
+// a misspelled layer is an error instead of a new layer.
+void ReadLayers() {
+    auto& s = State();
+    if (s.layersRead) return;
+    s.layersRead = true;
+    std::string full = Assets::FullPath("layers.json");
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) != 0 && errno == ENOENT) return;
+    json doc = ReadJsonFile("layers.json");
+    if (!doc.is_object()) throw DataError(full, "$", "expected an object");
+    for (auto& [k, v] : doc.items())
+        if (k != "layers") throw DataError(full, "$." + k, "unknown field");
+    auto it = doc.find("layers");
+    if (it == doc.end()) throw DataError(full, "$.layers", "missing");
+    if (!it->is_array() || it->empty() || it->size() > static_cast<std::size_t>(Layers::kMax))
+        throw DataError(full, "$.layers",
+                        "expected a list of 1 to " + std::to_string(Layers::kMax) + " layer names");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const json& n = (*it)[i];
+        std::string at = "$.layers[" + std::to_string(i) + "]";
+        if (!n.is_string() || n.get<std::string>().empty())
+            throw DataError(full, at, "expected a layer name");
+        if (std::find(names.begin(), names.end(), n.get<std::string>()) != names.end())
+            throw DataError(full, at, "layer " + Quote(n.get<std::string>()) + " is listed twice");
+        names.push_back(n.get<std::string>());
+    }
+    if (names[0] != "Default") throw DataError(full, "$.layers[0]", "layer 0 must be \"Default\"");
+    Layers::Fix(names);
+}
+
+int ReadLayer(const json& j, const std::string& file, const std::string& path) {
+    ReadLayers();
+    std::vector<std::string> names = Layers::Names();
+    int count = Layers::IsFixed() ? static_cast<int>(names.size()) : Layers::kMax;
+    if (j.is_string()) {
+        int l = Layers::NameToLayer(j.get<std::string>());
+        if (l >= 0) return l;
+        if (!Layers::IsFixed()) throw DataError(file, path, "too many layers");
+        std::string list;
+        for (auto& n : names) {
+            if (!list.empty()) list += ", ";
+            list += n;
+        }
+        throw DataError(
+            file, path,
+            "unknown layer " + Quote(j.get<std::string>()) + " (layers.json lists " + list + ")");
+    }
+    if (std::int64_t l = 0; IntegerIn(j, 0, count - 1, l)) return static_cast<int>(l);
+    throw DataError(file, path, "expected a layer name or 0 to " + std::to_string(count - 1));
 }
 
 enum class Pass { Values, Refs, All };
@@ -120,6 +181,12 @@ class JsonReader final : public Fields {
     }
 
     bool IsReading() const override { return true; }
+
+    void Require(std::initializer_list<const char*> names) override {
+        if (component_ && pass_ == Pass::Refs) return;  // already checked with the values
+        for (const char* name : names)
+            if (!stack_.back().obj->contains(name)) Fail(name, "missing");
+    }
 
     void Field(const char* name, bool& v) override {
         if (auto* j = Take(name)) {
@@ -269,7 +336,13 @@ class JsonReader final : public Fields {
             if (!StaysInDataDir(j->get<std::string>()))
                 Fail(name, Quote(j->get<std::string>()) + " is not a path inside the data folder");
             std::string why;
-            if (!slot.Load(j->get<std::string>(), why)) Fail(name, why);
+            bool loaded = false;
+            try {
+                loaded = slot.Load(j->get<std::string>(), why);
+            } catch (const UnreadableFile& e) {
+                Fail(name, "cannot read " + j->get<std::string>() + ": " + e.why());
+            }
+            if (!loaded) Fail(name, why);
         }
     }
 
@@ -357,7 +430,13 @@ class JsonReader final : public Fields {
         if (!StaysInDataDir(path))
             Fail(name, Quote(path) + " is not a path inside the data folder");
         std::string why;
-        if (!slot.Load(path, why)) Fail(name, Quote(path) + ": " + why);
+        bool loaded = false;
+        try {
+            loaded = slot.Load(path, why);
+        } catch (const UnreadableFile& e) {
+            Fail(name, "cannot read " + path + ": " + e.why());
+        }
+        if (!loaded) Fail(name, Quote(path) + ": " + why);
     }
 
     std::string file_;
@@ -408,17 +487,7 @@ std::shared_ptr<GameObject> BuildObject(const json& j, const std::string& file,
         if (!it->is_string()) throw DataError(file, path + ".tag", "expected a string");
         go->tag = it->get<std::string>();
     }
-    if (auto it = j.find("layer"); it != j.end()) {
-        if (it->is_string()) {
-            int l = Layers::NameToLayer(it->get<std::string>());
-            if (l < 0) throw DataError(file, path + ".layer", "too many layers");
-            go->layer = l;
-        } else if (std::int64_t l = 0; IntegerIn(*it, 0, Layers::kMax - 1, l)) {
-            go->layer = static_cast<int>(l);
-        } else {
-            throw DataError(file, path + ".layer", "expected a layer name or 0 to 31");
-        }
-    }
+    if (auto it = j.find("layer"); it != j.end()) go->layer = ReadLayer(*it, file, path + ".layer");
     if (auto it = j.find("active"); it != j.end()) {
         if (!it->is_boolean()) throw DataError(file, path + ".active", "expected true or false");
         go->SetActive(it->get<bool>());
@@ -482,6 +551,7 @@ void ResolveRefs(const std::vector<PendingRefs>& refs, const std::string& file,
 
 void Assets::SetDataDir(const std::string& dir) {
     State().dataDir = dir;
+    State().layersRead = false;
 }
 const std::string& Assets::DataDir() {
     return State().dataDir;
@@ -512,12 +582,7 @@ std::vector<std::shared_ptr<GameObject>> Assets::LoadSceneFile(const std::string
 
 std::shared_ptr<GameObject> Assets::ParseTemplate(const std::string& text,
                                                   const std::string& label) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {  // parse errors, and numbers beyond double range
-        throw DataError(label, "", std::string("malformed JSON: ") + e.what());
-    }
+    json doc = detail::ParseStrictJson(text, label);
     std::vector<PendingRefs> refs;
     auto root = BuildObject(doc, label, "$", refs);
     TreeContext tree;
@@ -529,6 +594,19 @@ std::shared_ptr<GameObject> Assets::ParseTemplate(const std::string& text,
 void Assets::ClearCache() {
     State().templates.clear();
     State().records.clear();
+    State().layersRead = false;
+}
+
+std::vector<std::string> Assets::SceneNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(FullPath("scenes"), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() == ".json") names.push_back(p.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::shared_ptr<GameObject> Assets::LoadTemplateFile(const std::string& rel) {

@@ -12,6 +12,9 @@
 // ("Body/Head"; in a scene the first name is a root object) or, starting with "./" or "../",
 // from the object holding the component. The component referred to is the first one of the
 // field's type on that object. Template and asset fields hold paths relative to the data folder.
+// A data folder's layers.json ({"layers": ["Default", "Enemy", ...]}) fixes the layer names;
+// without it any name makes a new layer. Files must be regular files within kDataFileLimit;
+// a key given twice in one object is an error.
 
 #include <functional>
 #include <memory>
@@ -30,6 +33,8 @@ class Assets {
     static const std::string& DataDir();
     static std::string FullPath(const std::string& relative);
 
+    // The names of the scenes in data/scenes (file names without ".json"), sorted.
+    static std::vector<std::string> SceneNames();
     // The objects of data/scenes/<name>.json, detached and not yet awake.
     static std::vector<std::shared_ptr<GameObject>> LoadSceneFile(const std::string& name);
     // The template file at `path` (relative to the data folder), loaded once and shared.

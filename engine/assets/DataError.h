@@ -21,11 +21,15 @@ class DataError : public RunEndingError {
     const std::string& field() const { return field_; }
     const std::string& reason() const { return reason_; }
 
+    // One line whatever the data held: control characters (a "\n" in a name) become '?'.
     static std::string Format(const std::string& file, const std::string& field,
                               const std::string& reason) {
         std::string s = file;
         if (!field.empty()) s += ": " + field;
-        return s + ": " + reason;
+        s += ": " + reason;
+        for (char& c : s)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        return s;
     }
 
   private:

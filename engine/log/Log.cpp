@@ -4,8 +4,12 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -15,6 +19,8 @@ namespace {
 struct LogState {
     std::shared_ptr<spdlog::logger> err;
     std::shared_ptr<spdlog::logger> file;
+    std::string filePath;
+    std::string fileFailure;  // set by the file logger's error handler
     bool stderrOn = true;
     std::vector<LogCapture*> captures;
     std::vector<std::pair<int, Log::Sink>> sinks;
@@ -57,6 +63,13 @@ void Log::Write(LogLevel level, std::string_view message) {
     }
     for (auto* c : s.captures) c->lines_.emplace_back(message);
     for (auto& [id, sink] : s.sinks) sink(level, message);
+    if (s.file && !s.fileFailure.empty()) {
+        // A full disk: one line of ours instead of the library's complaint at every line.
+        std::string why = s.fileFailure;
+        s.file.reset();
+        s.fileFailure.clear();
+        Warning("log: cannot write " + s.filePath + " (" + why + "); the log file stays as it is");
+    }
 }
 
 void Log::Info(std::string_view m) {
@@ -69,19 +82,27 @@ void Log::Error(std::string_view m) {
     Write(LogLevel::Error, m);
 }
 
-bool Log::OpenFile(const std::string& path) {
+bool Log::OpenFile(const std::string& path, std::string* why) {
     // The log never makes folders of its own: a mistyped path is reported, not created.
-    {
-        std::ofstream probe(path, std::ios::app);
-        if (!probe) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
     }
+    ::close(fd);
     try {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path, true);
         auto logger = std::make_shared<spdlog::logger>("brakvale-file", sink);
         logger->set_pattern("[%l] %v");
+        logger->set_error_handler([](const std::string&) {
+            State().fileFailure = errno ? std::strerror(errno) : "write failed";
+        });
         State().file = logger;
+        State().filePath = path;
+        State().fileFailure.clear();
         return true;
-    } catch (const spdlog::spdlog_ex&) {
+    } catch (const spdlog::spdlog_ex& e) {
+        if (why) *why = e.what();
         return false;
     }
 }

@@ -18,8 +18,10 @@ class Log {
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
 
-    // Also write every line to `path` (truncated). Returns false when it cannot be opened.
-    static bool OpenFile(const std::string& path);
+    // Also write every line to `path` (truncated). Returns false, with the reason in `why`,
+    // when it cannot be opened. When a write fails later (a full disk), one warning says so and
+    // the file is left alone from then on.
+    static bool OpenFile(const std::string& path, std::string* why = nullptr);
     static void CloseFile();
     // Standard error output is on by default; tests and quiet runs may turn it off.
     static void SetStderr(bool on);

@@ -1,16 +1,15 @@
 #include "engine/prefs/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/io/AtomicWrite.h"
+#include "engine/io/FileRead.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -53,52 +52,24 @@ bool Parse(const std::string& text, std::map<std::string, std::int32_t>& out, st
     return true;
 }
 
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Keeps a store we cannot use under a new name, so nothing is lost. When even that fails, the
+// store lives in memory only: writing would replace the very file we could not keep.
 void MoveAside(const std::string& path, const std::string& why) {
     std::string target = path + ".damaged";
-    for (int n = 1; fs::exists(target); ++n) target = path + ".damaged." + std::to_string(n);
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) {
+    for (int n = 1; Exists(target); ++n) target = path + ".damaged." + std::to_string(n);
+    if (::rename(path.c_str(), target.c_str()) != 0) {
         Log::Warning("prefs: " + path + " is damaged (" + why + ") and could not be moved aside (" +
-                     ec.message() + "); starting from an empty store");
+                     std::strerror(errno) + "); starting from an empty store kept in memory only");
+        State().path.clear();
     } else {
         Log::Warning("prefs: " + path + " is damaged (" + why + "); kept as " + target +
                      ", starting from an empty store");
     }
-}
-
-bool WriteAll(const std::string& path, const std::string& text, std::string& why) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 void Save() {
@@ -107,7 +78,7 @@ void Save() {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : s.values) j[k] = v;
     std::string why;
-    if (!WriteAll(s.path, j.dump(2) + "\n", why)) {
+    if (!WriteFileAtomically(s.path, j.dump(2) + "\n", why)) {
         Log::Warning("prefs: could not write " + s.path + " (" + why + "); change kept in memory");
     }
 }
@@ -116,29 +87,38 @@ void Save() {
 
 bool Prefs::Open(const std::string& dir, std::string* error) {
     auto& s = State();
+    s.path.clear();
+    s.values.clear();
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        if (error) *error = "cannot create user folder " + dir + ": " + ec.message();
+    bool isDir = !ec && fs::is_directory(dir, ec);
+    if (!isDir) {
+        if (error)
+            *error =
+                "cannot create user folder " + dir + ": " + (ec ? ec.message() : "not a folder");
         return false;
     }
-    s.path = (fs::path(dir) / "prefs.json").string();
-    s.values.clear();
-    if (!fs::exists(s.path)) return true;
-    std::ifstream in(s.path, std::ios::binary);
-    std::string why;
-    if (!in) {
-        why = "unreadable";
-    } else {
-        std::stringstream ss;
-        ss << in.rdbuf();
+    std::string path = (fs::path(dir) / "prefs.json").string();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            // For example a folder the player may not search: nothing there can be read or kept.
+            if (error) *error = "cannot read the store " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        s.path = path;
+        return true;
+    }
+    s.path = path;
+    std::string text, why;
+    if (ReadRegularFile(path, kStoreLimit, text, why)) {
         std::map<std::string, std::int32_t> parsed;
-        if (Parse(ss.str(), parsed, why)) {
+        if (Parse(text, parsed, why)) {
             s.values = std::move(parsed);
             return true;
         }
     }
-    MoveAside(s.path, why);
+    MoveAside(path, why);
     return true;
 }
 

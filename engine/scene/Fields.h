@@ -123,6 +123,10 @@ class Fields {
         EndList();
     }
 
+    // Marks fields the data must give (the game cannot do without them); a reader of data
+    // fails with "missing" when one is absent. Other visitors ignore it.
+    virtual void Require(std::initializer_list<const char*>) {}
+
     // Reading visitors fill fields from data; others only look at them.
     virtual bool IsReading() const = 0;
 

@@ -4,23 +4,38 @@
 
 namespace engine {
 namespace {
-std::vector<std::string>& Names() {
-    static std::vector<std::string> names{"Default"};
-    return names;
+struct LayerTable {
+    std::vector<std::string> names{"Default"};
+    bool fixed = false;
+};
+LayerTable& Table() {
+    static LayerTable t;
+    return t;
 }
 }  // namespace
 
+void Layers::Fix(const std::vector<std::string>& names) {
+    Table().names = names;
+    Table().fixed = true;
+}
+bool Layers::IsFixed() {
+    return Table().fixed;
+}
+std::vector<std::string> Layers::Names() {
+    return Table().names;
+}
+
 int Layers::NameToLayer(const std::string& name) {
-    auto& n = Names();
+    auto& n = Table().names;
     for (std::size_t i = 0; i < n.size(); ++i)
         if (n[i] == name) return static_cast<int>(i);
-    if (n.size() >= kMax) return -1;
+    if (Table().fixed || n.size() >= kMax) return -1;
     n.push_back(name);
     return static_cast<int>(n.size() - 1);
 }
 
 std::string Layers::LayerToName(int layer) {
-    auto& n = Names();
+    auto& n = Table().names;
     if (layer < 0 || static_cast<std::size_t>(layer) >= n.size()) return "";
     return n[static_cast<std::size_t>(layer)];
 }

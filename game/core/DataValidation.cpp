@@ -7,7 +7,10 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/OutlineEffect.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/log/Log.h"
 #include "engine/scene/FieldProbe.h"
+#include "game/core/DataObjectRules.h"
+#include "game/core/DataPaths.h"
 #include "game/core/GameManager.h"
 
 namespace Brakvale {
@@ -19,33 +22,15 @@ constexpr std::size_t kLevelCount = 3;
 constexpr std::size_t kNeutrals = 8;
 constexpr std::size_t kEnemyTypes = 4;
 constexpr std::size_t kBossOutliners = 2;
+// Past these a value is possible but surely a slip of the keyboard: a warning, not an error.
+constexpr std::int32_t kManyEnemies = 1000;
+constexpr float kLongDelay = 3600;
 
-// The JSON path of an object inside the file it was read from.
-std::string ObjectPath(const engine::GameObject& g,
-                       const std::vector<std::shared_ptr<engine::GameObject>>* sceneRoots) {
-    const engine::Transform* parent = g.transform().parent();
-    if (!parent) {
-        if (sceneRoots) {
-            for (std::size_t i = 0; i < sceneRoots->size(); ++i)
-                if ((*sceneRoots)[i].get() == &g) return "$.objects[" + std::to_string(i) + "]";
-        }
-        return "$";
-    }
-    const auto& siblings = parent->Children();
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == &g) index = i;
-    return ObjectPath(parent->gameObject(), sceneRoots) + ".children[" + std::to_string(index) +
-           "]";
-}
-
-std::string ComponentPath(const engine::Component& c,
-                          const std::vector<std::shared_ptr<engine::GameObject>>* sceneRoots) {
-    const auto& comps = c.gameObject().Components();
-    std::size_t index = 0;
-    for (std::size_t i = 1; i < comps.size(); ++i)  // the Transform is not listed in files
-        if (comps[i].get() == &c) index = i - 1;
-    return ObjectPath(c.gameObject(), sceneRoots) + ".components[" + std::to_string(index) + "]";
+void WarnAbsurd(const std::string& file, const std::string& field, const std::string& value,
+                const std::string& limit) {
+    engine::Log::Warning(
+        "data: " + DataError::Format(
+                       file, field, value + " is more than " + limit + "; check that it is meant"));
 }
 
 // A component of a template, with where it came from.
@@ -156,6 +141,12 @@ void ValidateLevels(const LevelsSettings& levels, const PrefabsSO& prefabs,
                                 "must be a number of seconds, 0 or more");
             if (step.enemiesCount < 0)
                 throw DataError(levelsFile, sat + ".enemiesCount", "must be 0 or more");
+            if (step.enemiesCount > kManyEnemies)
+                WarnAbsurd(levelsFile, sat + ".enemiesCount", std::to_string(step.enemiesCount),
+                           std::to_string(kManyEnemies) + " enemies in one step");
+            if (step.delay > kLongDelay)
+                WarnAbsurd(levelsFile, sat + ".delay", std::to_string(step.delay) + " s",
+                           std::to_string(static_cast<int>(kLongDelay)) + " s");
             if (step.enemyType == EnemyType::boss && step.enemiesCount > 0) hasBossStep = true;
         }
         ValidateLevelTemplate(prefabs.levelPrefabs[static_cast<std::size_t>(m.prefabId)],
@@ -163,10 +154,33 @@ void ValidateLevels(const LevelsSettings& levels, const PrefabsSO& prefabs,
     }
 }
 
+template <class T>
+void CheckTemplate(const engine::Prefab<T>& p) {
+    if (p.root()) CheckObjectTree(*p.root(), engine::Assets::FullPath(p.path()), nullptr);
+}
+
+void CheckTemplates(const PrefabsSO& p) {
+    CheckTemplate(p.heroPrefab);
+    for (auto& t : p.levelPrefabs) CheckTemplate(t);
+    CheckTemplate(p.neutralPrefab);
+    for (auto& t : p.neutralModelPrefabs) CheckTemplate(t);
+    CheckTemplate(p.enemyViewPrefab);
+    for (auto& t : p.enemyModelPrefabs) CheckTemplate(t);
+    CheckTemplate(p.bulletPrefab);
+    CheckTemplate(p.bulletHitEffectPrefab);
+    CheckTemplate(p.neutralAvatarPrefab);
+}
+
 }  // namespace
+
+void ValidateSceneObjects(const std::vector<std::shared_ptr<engine::GameObject>>& roots,
+                          const std::string& sceneFile) {
+    for (auto& r : roots) CheckObjectTree(*r, sceneFile, &roots);
+}
 
 void ValidateGameData(const std::vector<std::shared_ptr<engine::GameObject>>& roots,
                       const std::string& sceneFile) {
+    ValidateSceneObjects(roots, sceneFile);
     GameManager* gm = nullptr;
     engine::GameObject* mainCamera = nullptr;
     std::vector<engine::GameObject*> stack;
@@ -193,6 +207,7 @@ void ValidateGameData(const std::vector<std::shared_ptr<engine::GameObject>>& ro
     ValidatePrefabs(*gm->prefabs, prefabsFile);
     bool hasBossStep = false;
     ValidateLevels(*gm->_levelsSettings, *gm->prefabs, levelsFile, hasBossStep);
+    CheckTemplates(*gm->prefabs);
     if (hasBossStep && mainCamera->GetComponents<engine::OutlineEffect>().size() < kBossOutliners)
         throw DataError(
             sceneFile, ObjectPath(*mainCamera, &roots) + ".components",

@@ -12,8 +12,13 @@
 
 namespace Brakvale {
 
-// `roots` are the game scene's objects as loaded from `sceneFile`, not yet awake.
+// `roots` are the game scene's objects as loaded from `sceneFile`, not yet awake. Values that
+// are possible but absurd (a million enemies in a step) are logged as warnings naming the value
+// and the limit.
 void ValidateGameData(const std::vector<std::shared_ptr<engine::GameObject>>& roots,
                       const std::string& sceneFile);
+// The rules any scene keeps (layers, tags, sizes), for the scenes other than the game's.
+void ValidateSceneObjects(const std::vector<std::shared_ptr<engine::GameObject>>& roots,
+                          const std::string& sceneFile);
 
 }  // namespace Brakvale

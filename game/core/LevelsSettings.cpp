@@ -3,6 +3,7 @@
 namespace Brakvale {
 
 void LevelStep::Reflect(engine::Fields& f) {
+    f.Require({"stepType", "delay", "enemyType", "enemiesCount"});
     f.Field("id", id);
     f.Enum("stepType", stepType, {"time", "afterKill"});
     f.Field("delay", delay);
@@ -11,6 +12,7 @@ void LevelStep::Reflect(engine::Fields& f) {
 }
 
 void LevelModel::Reflect(engine::Fields& f) {
+    f.Require({"prefabId", "steps"});
     f.Field("levelIndex", levelIndex);
     f.Field("prefabId", prefabId);
     f.Field("stayingNeutrals", stayingNeutrals);
@@ -18,6 +20,7 @@ void LevelModel::Reflect(engine::Fields& f) {
 }
 
 void LevelsSettings::Reflect(engine::Fields& f) {
+    f.Require({"levelModels"});
     f.RecordList("levelModels", levelModels);
 }
 

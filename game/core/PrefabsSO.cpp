@@ -3,6 +3,7 @@
 namespace Brakvale {
 
 void PrefabsSO::Reflect(engine::Fields& f) {
+    f.Require({"levelPrefabs"});
     f.Template("heroPrefab", heroPrefab);
     f.TemplateList("levelPrefabs", levelPrefabs);
     f.Template("neutralPrefab", neutralPrefab);

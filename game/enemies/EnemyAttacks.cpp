@@ -33,6 +33,7 @@ void NeutralTrigger(const std::shared_ptr<Neutral>& n, const char* name) {
 }  // namespace
 
 void Enemy::GrabNeutral(const std::shared_ptr<Neutral>& curNeutral) {
+    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::grab);
     carryingNeutral = curNeutral;
     neutralReleased_ = false;
     grabPending_ = true;
@@ -56,14 +57,16 @@ void Enemy::GrabNeutral(const std::shared_ptr<Neutral>& curNeutral) {
             nv->transform().SetParent(&self->view_->transform(), true);
             self->view_->agent->speed = kRunSpeed;
             self->Trigger("Run");
-            LevelView* level = GameData::Instance().CurLevel()->View();
-            self->SetDestination(level->grabbedNeutralsDestPos->position());
+            const auto& level = GameData::Instance().CurLevel();
+            if (LevelView* lv = level ? level->View() : nullptr)
+                self->SetDestination(lv->grabbedNeutralsDestPos->position());
             self->carrying = true;
         })
         .SetTarget(*view_);
 }
 
 void Enemy::HitNeutral(const std::shared_ptr<Neutral>& curNeutral) {
+    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::strike);
     carrying = true;
     carryingNeutral = curNeutral;
     neutralReleased_ = false;
@@ -93,6 +96,7 @@ void Enemy::HitNeutral(const std::shared_ptr<Neutral>& curNeutral) {
 }
 
 void Enemy::HitAndEatNeutral(const std::shared_ptr<Neutral>& curNeutral) {
+    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::eat);
     carrying = true;
     carryingNeutral = curNeutral;
     neutralReleased_ = false;

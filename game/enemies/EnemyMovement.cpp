@@ -62,6 +62,7 @@ void Enemy::SetDestination(Vec3 position) {
 
 void Enemy::SetNextDestination() {
     LevelView* level = CurLevelView();
+    if (!level) return;  // the level has gone with its scene
     const auto& destinations = level->destinations;
     int i = engine::Random::Range(0, static_cast<int>(destinations.size()));
     SetDestination(destinations.at(static_cast<std::size_t>(i))->position());

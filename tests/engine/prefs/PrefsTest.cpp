@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "engine/log/Log.h"
 #include "support/TempDir.h"
@@ -47,6 +50,48 @@ TEST_F(PrefsTest, ADamagedFileIsKeptAsideWithOneWarningAndPlayGoesOnEmpty) {
         ++n;
         Prefs::SetInt("LevelIndex", 1);
         EXPECT_NE(dir.Read("prefs.json").find("\"LevelIndex\": 1"), std::string::npos);
+    }
+}
+
+// None of these may block, grow memory without end or abort: each is kept aside like a damaged
+// store, with one warning naming the reason.
+TEST_F(PrefsTest, AStoreThatIsNotAReadableFileIsKeptAsideWithItsReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string reason;
+    } cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "a folder, not a file"},
+        {"a link to itself", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+         "Too many levels of symbolic links"},
+        {"too large",
+         [&](const std::string&) {
+             std::string big = "{\"LevelIndex\": 1";
+             big.append(std::size_t{1} << 20, ' ');
+             dir.Write("prefs.json", big + "}");
+         },
+         "larger than the 1 MiB limit of a store"},
+    };
+    for (auto& c : cases) {
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        c.make(dir.File("prefs.json"));
+        engine::LogCapture log;
+        ASSERT_TRUE(Prefs::Open(dir.path())) << c.what;
+        EXPECT_FALSE(Prefs::HasKey("LevelIndex")) << c.what;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.what;
+        EXPECT_NE(log.Lines()[0].find(c.reason), std::string::npos) << log.Lines()[0];
+        EXPECT_TRUE(std::filesystem::symlink_status(dir.File("prefs.json.damaged")).type() !=
+                    std::filesystem::file_type::not_found)
+            << c.what;
+        Prefs::SetInt("LevelIndex", 1);
+        EXPECT_NE(dir.Read("prefs.json").find("\"LevelIndex\": 1"), std::string::npos) << c.what;
     }
 }
 

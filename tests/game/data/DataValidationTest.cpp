@@ -8,9 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/DataError.h"
+#include "engine/log/Log.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -35,6 +37,14 @@ class DataValidationTest : public testsupport::GameTest {
     json Read(const std::string& rel) const { return json::parse(std::ifstream(Path(rel))); }
     void Write(const std::string& rel, const json& j) const {
         std::ofstream(Path(rel)) << j.dump(2);
+    }
+    std::string ReadText(const std::string& rel) const {
+        std::stringstream ss;
+        ss << std::ifstream(Path(rel)).rdbuf();
+        return ss.str();
+    }
+    void WriteText(const std::string& rel, const std::string& text) const {
+        std::ofstream(Path(rel)) << text;
     }
     void Edit(const std::string& rel, const std::function<void(json&)>& f) const {
         json j = Read(rel);
@@ -173,6 +183,122 @@ TEST_F(DataValidationTest, EachBrokenRuleStopsWithFileFieldAndReason) {
              });
          },
          "scenes/game.json", "$.objects[0].components[0].bulletsParent", "missing"},
+        // Fields the game cannot do without.
+        {"step without an enemy type",
+         [](auto& t) {
+             t.Edit("levels.json",
+                    [](json& j) { j["levelModels"][0]["steps"][1].erase("enemyType"); });
+         },
+         "levels.json", "$.levelModels[0].steps[1].enemyType", "missing"},
+        {"step without a count",
+         [](auto& t) {
+             t.Edit("levels.json",
+                    [](json& j) { j["levelModels"][2]["steps"][0].erase("enemiesCount"); });
+         },
+         "levels.json", "$.levelModels[2].steps[0].enemiesCount", "missing"},
+        {"level without a template",
+         [](auto& t) {
+             t.Edit("levels.json", [](json& j) { j["levelModels"][1].erase("prefabId"); });
+         },
+         "levels.json", "$.levelModels[1].prefabId", "missing"},
+        {"level without steps",
+         [](auto& t) {
+             t.Edit("levels.json", [](json& j) { j["levelModels"][0].erase("steps"); });
+         },
+         "levels.json", "$.levelModels[0].steps", "missing"},
+        {"no level templates",
+         [](auto& t) { t.Edit("prefabs.json", [](json& j) { j.erase("levelPrefabs"); }); },
+         "prefabs.json", "$.levelPrefabs", "missing"},
+        // A misspelled template file is named with the field that points to it.
+        {"misspelled level template",
+         [](auto& t) {
+             t.Edit("prefabs.json",
+                    [](json& j) { j["levelPrefabs"][0] = "prefabs/level_twon.json"; });
+         },
+         "prefabs.json", "$.levelPrefabs[0]",
+         "cannot read prefabs/level_twon.json: No such file or directory"},
+        {"duplicate key",
+         [](auto& t) {
+             std::string text = t.ReadText("levels.json");
+             text.replace(text.find("\"prefabId\": 0"), 13, "\"prefabId\": 0, \"prefabId\": 1");
+             t.WriteText("levels.json", text);
+         },
+         "levels.json", "$.levelModels[0].prefabId", "duplicate key"},
+        // Layers are a fixed list, and the rules on them hold.
+        {"misspelled layer",
+         [](auto& t) { t.Edit("prefabs/enemy.json", [](json& j) { j["layer"] = "Enemmy"; }); },
+         "prefabs/enemy.json", "$.layer", "unknown layer \"Enemmy\" (layers.json lists Default"},
+        {"layer list without the default layer",
+         [](auto& t) { t.Edit("layers.json", [](json& j) { j["layers"].erase(0); }); },
+         "layers.json", "$.layers[0]", "must be \"Default\""},
+        {"layer listed twice",
+         [](auto& t) { t.Edit("layers.json", [](json& j) { j["layers"].push_back("Enemy"); }); },
+         "layers.json", "$.layers[5]", "listed twice"},
+        {"enemy body on the wrong layer",
+         [](auto& t) { t.Edit("prefabs/enemy.json", [](json& j) { j["layer"] = "Debris"; }); },
+         "prefabs/enemy.json", "$.layer", "must be on the Enemy layer, not Debris"},
+        {"breakable part off the Enemy layer",
+         [](auto& t) {
+             t.Edit("prefabs/enemy_model_normal.json",
+                    [](json& j) { j["children"][0]["children"][3].erase("layer"); });
+         },
+         "prefabs/enemy_model_normal.json", "$.children[0].children[3].layer",
+         "a collider tagged EnemyPart must be on the Enemy layer, not Default"},
+        {"untagged collider on the Enemy layer",
+         [](auto& t) {
+             t.Edit("prefabs/enemy_model_normal.json", [](json& j) {
+                 j["children"][0]["layer"] = "Enemy";
+                 j["children"][0]["components"] = json::parse(R"([{"type": "SphereCollider"}])");
+             });
+         },
+         "prefabs/enemy_model_normal.json", "$.children[0].tag",
+         "must be tagged Enemy, EnemyPart, Dynamite or GasBallon (found Untagged)"},
+        {"shootable tag without its component",
+         [](auto& t) {
+             t.Edit("prefabs/enemy_model_normal.json", [](json& j) {
+                 j["children"][0]["layer"] = "Enemy";
+                 j["children"][0]["tag"] = "GasBallon";
+                 j["children"][0]["components"] = json::parse(R"([{"type": "SphereCollider"}])");
+             });
+         },
+         "prefabs/enemy_model_normal.json", "$.children[0].components",
+         "an object tagged GasBallon needs a GasBallon beside its collider"},
+        {"townsperson off the Neutral layer",
+         [](auto& t) { t.Edit("prefabs/neutral.json", [](json& j) { j.erase("layer"); }); },
+         "prefabs/neutral.json", "$.layer", "must be on the Neutral layer"},
+        {"tagged contact volume",
+         [](auto& t) {
+             t.Edit("prefabs/enemy.json", [](json& j) { j["children"][0]["tag"] = "Contact"; });
+         },
+         "prefabs/enemy.json", "$.children[0].tag", "contact volume must stay untagged"},
+        {"fear volume on a layer",
+         [](auto& t) {
+             t.Edit("prefabs/neutral.json", [](json& j) { j["children"][0]["layer"] = "Debris"; });
+         },
+         "prefabs/neutral.json", "$.children[0].layer", "must be on the Default layer"},
+        {"ragdoll body off Debris",
+         [](auto& t) {
+             t.Edit("prefabs/enemy_model_normal.json",
+                    [](json& j) { j["children"][1]["children"][0].erase("layer"); });
+         },
+         "prefabs/enemy_model_normal.json", "$.children[1].children[0].layer",
+         "a ragdoll body must be on the Debris layer"},
+        {"bullet off its layer",
+         [](auto& t) { t.Edit("prefabs/bullet.json", [](json& j) { j.erase("layer"); }); },
+         "prefabs/bullet.json", "$.layer", "a bullet must be on the Bullet layer"},
+        // Impossible numbers.
+        {"negative agent speed",
+         [](auto& t) {
+             t.Edit("prefabs/enemy.json",
+                    [](json& j) { RootComponent(j, "NavMeshAgent")["speed"] = -1; });
+         },
+         "prefabs/enemy.json", "$.components[1].speed", "must be 0 or more"},
+        {"negative collider radius",
+         [](auto& t) {
+             t.Edit("prefabs/neutral.json",
+                    [](json& j) { j["children"][0]["components"][0]["radius"] = -2; });
+         },
+         "prefabs/neutral.json", "$.children[0].components[0].radius", "must be 0 or more"},
         {"malformed JSON",
          [](auto& t) { std::ofstream(t.Path("levels.json")) << "{\"levelModels\": [}"; },
          "levels.json", "", "malformed JSON"},
@@ -192,6 +318,25 @@ TEST_F(DataValidationTest, EachBrokenRuleStopsWithFileFieldAndReason) {
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.what << ": " << e.what();
         }
     }
+}
+
+// Possible but surely a slip: play goes on, and a warning names the value and the limit.
+TEST_F(DataValidationTest, AbsurdValuesAreWarnedWithValueAndLimit) {
+    Edit("levels.json", [](json& j) {
+        j["levelModels"][0]["steps"][0]["enemiesCount"] = 1000000;
+        j["levelModels"][1]["steps"][2]["delay"] = 1e7;
+    });
+    engine::LogCapture log;
+    ASSERT_NO_THROW(Validate());
+    std::string file = Path("levels.json");
+    EXPECT_TRUE(log.Contains("data: " + file +
+                             ": $.levelModels[0].steps[0].enemiesCount: 1000000 is more than 1000 "
+                             "enemies in one step; check that it is meant"))
+        << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("data: " + file +
+                             ": $.levelModels[1].steps[2].delay: 10000000.000000 s is more than "
+                             "3600 s; check that it is meant"))
+        << testing::PrintToString(log.Lines());
 }
 
 }  // namespace

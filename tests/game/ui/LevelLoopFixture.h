@@ -38,8 +38,8 @@ struct Record {
     double t;
 };
 
-// The outcome, screen, restart and analytics events of the trace, in order, by short name:
-// "Win", "ShowLoseScreen", "RestartGame", "LevelFailed 1".
+// The outcome, screen, countdown start, restart and analytics events of the trace, in order, by
+// short name: "Win", "ShowLoseScreen", "RestartGame", "LevelFailed 1".
 class Recorder {
   public:
     std::vector<Record> Records() const {
@@ -48,6 +48,7 @@ class Recorder {
                                                        "MainEventBus.RestartGame",
                                                        "UiEventBus.ShowWinScreen",
                                                        "UiEventBus.ShowLoseScreen",
+                                                       "UiEventBus.StartBossTimer",
                                                        "AnalyticsEventBus.LevelStarted",
                                                        "AnalyticsEventBus.LevelComplete",
                                                        "AnalyticsEventBus.LevelFailed",

@@ -123,6 +123,24 @@ TEST_F(MainScreenTest, ARunOutCountdownLosesAtTwentyPointFiveAndAsksForTheScreen
     EXPECT_EQ(recorder.Count("LevelFailed 0"), 1);
 }
 
+TEST_F(MainScreenTest, ABossLeftAliveLosesTheLevelWhenItsCountdownRunsOut) {
+    withWaves = true;
+    Brakvale::LevelStep boss, later;
+    boss.delay = 1.0f;
+    boss.enemyType = Brakvale::EnemyType::boss;
+    boss.enemiesCount = 1;
+    later.stepType = Brakvale::StepType::afterKill;
+    later.delay = 60.0f;  // the level cannot be won before the countdown ends
+    StartWithSteps({boss, later});
+    ASSERT_TRUE(RunUntil("ShowLoseScreen", 25.0));
+    double started = recorder.TimeOf("StartBossTimer");
+    ASSERT_GE(started, 0.0);
+    ExpectSecondsAfter("Lose", started, 20.5);
+    ExpectSecondsAfter("ShowLoseScreen", started, 21.5);
+    EXPECT_EQ(recorder.Count("Lose"), 1) << "fewer than eight eaten meanwhile";
+    EXPECT_EQ(recorder.Count("LevelFailed 0"), 1);
+}
+
 TEST_F(MainScreenTest, ABossKilledDuringTheCountdownStopsItAndTheLabelShrinksAway) {
     Start();
     Raise(Events().UiEvents().StartBossTimer);
