@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "app/RunReport.h"
+#include "app/window/AudioOut.h"
+#include "app/window/GameSounds.h"
 #include "app/window/WindowInput.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/OutlineEffect.h"
@@ -60,6 +62,12 @@ class WindowedPresenter final : public Presenter {
             return capture_->Request(path, err);
         });
         engine::Engine::SetRenderer(std::make_shared<RenderStage>(*this));
+        // Offscreen runs are for pictures: silent, like every headless run.
+        if (!o.mute && !offscreen_) {
+            mixer_ = std::make_unique<engine::audio::Mixer>();
+            audio_ = std::make_unique<AudioOut>(*mixer_);
+            if (audio_->playing()) sounds_ = std::make_unique<GameSounds>(*mixer_);
+        }
         FollowWindowSize();
         engine::Log::Info(std::string("render: ") +
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
@@ -86,6 +94,7 @@ class WindowedPresenter final : public Presenter {
     }
 
     void EndFrame() override {
+        if (sounds_) sounds_->Frame();
         DrawUi(false);
         capture_->EndFrame(width_, height_);
         window_->Swap();
@@ -113,6 +122,9 @@ class WindowedPresenter final : public Presenter {
     void Shutdown() {
         if (!window_) return;
         engine::Engine::SetRenderer(nullptr);
+        sounds_.reset();
+        audio_.reset();
+        mixer_.reset();
         engine::Capture::SetBackend(nullptr);
         capture_.reset();  // waits for the PNGs
         ui_.reset();
@@ -212,6 +224,9 @@ class WindowedPresenter final : public Presenter {
     std::unique_ptr<render::SceneRenderer> scene_;
     std::unique_ptr<render::UiRenderer> ui_;
     std::unique_ptr<render::ScreenCapture> capture_;
+    std::unique_ptr<engine::audio::Mixer> mixer_;
+    std::unique_ptr<AudioOut> audio_;
+    std::unique_ptr<GameSounds> sounds_;
     WindowInput input_;
     render::FrameStats stats_;
     render::FrameCounters counters_;

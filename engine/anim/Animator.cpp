@@ -128,6 +128,9 @@ void Animator::Step(float dt) {
     time_ += dt * std::max(0.0f, speed) / s->length;
     if (!s->loop) time_ = std::min(time_, 1.0f);
     TryTransitions();
+    if (const AnimatorStateDef* now = Current())
+        pose_.Apply(gameObject(), now->clip.Get(), now->clip.path(),
+                    AnimationClip::ClipTime(time_, now->loop));
 }
 
 bool Animator::CanFire(const AnimatorTransitionDef& t, int to) const {

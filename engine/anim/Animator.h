@@ -11,7 +11,9 @@
 // A trigger stays set until a transition that names it fires (which consumes it) or until
 // ResetTrigger; setting it twice is the same as once. Triggers are kept while the animator is
 // disabled, and so are the state and time: a disabled animator is paused.
-// The renderer poses bodies from currentStateName() and the normalized time.
+// After each step the body is posed from the current state's clip, if it has one, at its
+// normalized time (BodyPose.h): bones under the animator's object move in headless and
+// windowed runs alike.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/BodyPose.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Component.h"
 
@@ -88,6 +91,7 @@ class Animator final : public ComponentOf<Animator> {
     int state_ = -1;
     float time_ = 0;
     std::vector<std::string> triggers_;
+    BodyPose pose_;
 };
 
 }  // namespace engine

@@ -28,6 +28,10 @@ std::string AnimatorController::Validate() {
         if (!names.insert(s.name).second) return at + ".name: duplicate state \"" + s.name + "\"";
         if (!(s.length > 0.0f) || !std::isfinite(s.length))
             return at + ".length: must be a positive number of seconds";
+        if (s.clip) {
+            std::string fault = s.clip->Validate();
+            if (!fault.empty()) return at + ".clip: " + s.clip.path() + ": " + fault;
+        }
     }
     if (DefaultStateIndex() < 0) return "$.defaultState: unknown state \"" + defaultState + "\"";
     for (std::size_t i = 0; i < transitions.size(); ++i) {

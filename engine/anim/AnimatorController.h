@@ -14,11 +14,14 @@
 // transition is tried from every state before the state's own, and may re-enter its own target
 // only when `canTransitionToSelf` (default true). A transition with neither trigger nor exit
 // time is rejected. `length` is in seconds; the default state is the first one when not given.
+// A state may name a pose clip, `"clip": "anim/enemy_walk.json"` (AnimationClip.h).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/Fields.h"
 
 namespace engine {
@@ -27,10 +30,13 @@ struct AnimatorStateDef {
     std::string name;
     float length = 1.0f;
     bool loop = false;
+    // The pose clip the body shows in this state (a file under data/anim); none: at rest.
+    AssetRef<AnimationClip> clip;
     void Reflect(Fields& f) {
         f.Field("name", name);
         f.Field("length", length);
         f.Field("loop", loop);
+        f.Asset("clip", clip);
     }
 };
 

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/BodyPose.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/DataError.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+#include "support/VecAsserts.h"
+
+namespace {
+
+using engine::AnimationClip;
+using engine::ClipKey;
+using engine::ClipTrack;
+using engine::GameObject;
+using engine::Vec3;
+
+ClipTrack Track(std::vector<std::string> bones, std::vector<ClipKey> keys, std::string pivot = "") {
+    ClipTrack t;
+    t.bones = std::move(bones);
+    t.keys = std::move(keys);
+    t.pivot = std::move(pivot);
+    return t;
+}
+
+TEST(ClipTrackTest, SamplesHoldOutsideTheKeysAndInterpolateBetween) {
+    ClipTrack t = Track({"Arm"}, {{0.25f, {10, 0, 0}, {0, 1, 0}}, {0.75f, {30, 0, 0}, {0, 3, 0}}});
+    struct Case {
+        float time, pitch, y;
+    } cases[] = {{0, 10, 1}, {0.25f, 10, 1}, {0.5f, 20, 2}, {0.75f, 30, 3}, {1, 30, 3}};
+    for (const auto& c : cases) {
+        Vec3 r, p;
+        t.Sample(c.time, r, p);
+        EXPECT_FLOAT_EQ(r.x, c.pitch) << c.time;
+        EXPECT_FLOAT_EQ(p.y, c.y) << c.time;
+    }
+}
+
+TEST(ClipTrackTest, ClipTimeWrapsLoopsAndHoldsTheEndOfOneShots) {
+    EXPECT_FLOAT_EQ(AnimationClip::ClipTime(0.25f, true), 0.25f);
+    EXPECT_FLOAT_EQ(AnimationClip::ClipTime(2.25f, true), 0.25f);
+    EXPECT_FLOAT_EQ(AnimationClip::ClipTime(2.0f, true), 1.0f) << "a loop's end is its last pose";
+    EXPECT_FLOAT_EQ(AnimationClip::ClipTime(0.0f, true), 0.0f);
+    EXPECT_FLOAT_EQ(AnimationClip::ClipTime(3.0f, false), 1.0f);
+    EXPECT_FLOAT_EQ(AnimationClip::ClipTime(-1.0f, false), 0.0f);
+}
+
+TEST(ClipTrackTest, UnsoundClipsNameTheirFault) {
+    struct Case {
+        const char* what;
+        AnimationClip clip;
+        const char* path;
+    };
+    AnimationClip none;
+    AnimationClip noBones;
+    noBones.tracks = {Track({}, {{0, {}, {}}})};
+    AnimationClip emptyBone;
+    emptyBone.tracks = {Track({""}, {{0, {}, {}}})};
+    AnimationClip noKeys;
+    noKeys.tracks = {Track({"Arm"}, {})};
+    AnimationClip late;
+    late.tracks = {Track({"Arm"}, {{0, {}, {}}, {1.5f, {}, {}}})};
+    AnimationClip backwards;
+    backwards.tracks = {Track({"Arm"}, {{0.5f, {}, {}}, {0.2f, {}, {}}})};
+    Case cases[] = {{"no tracks", none, "$.tracks"},
+                    {"no bones", noBones, "$.tracks[0].bones"},
+                    {"empty bone", emptyBone, "$.tracks[0].bones[0]"},
+                    {"no keys", noKeys, "$.tracks[0].keys"},
+                    {"time past 1", late, "$.tracks[0].keys[1].time"},
+                    {"keys out of order", backwards, "$.tracks[0].keys[1].time"}};
+    for (const auto& c : cases) {
+        std::string fault = c.clip.Validate();
+        EXPECT_EQ(fault.rfind(std::string(c.path) + ":", 0), 0u) << c.what << ": " << fault;
+    }
+    AnimationClip good;
+    good.tracks = {Track({"Arm"}, {{0, {}, {}}, {1, {}, {}}})};
+    EXPECT_EQ(good.Validate(), "");
+}
+
+class BodyPoseTest : public testsupport::EngineTest {
+  protected:
+    GameObject* body = nullptr;
+    GameObject* arm = nullptr;
+    GameObject* hand = nullptr;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        body = Spawn("Body");
+        // An arm 1 high hanging with its centre at y 1 (shoulder at 1.5), a hand below it.
+        arm = Child(body, "Arm", {0, 1, 0});
+        arm->AddComponent<engine::MeshRenderer>()->size = {0.2f, 1, 0.2f};
+        hand = Child(body, "Hand", {0, 0.4f, 0});
+    }
+    static GameObject* Child(GameObject* parent, const std::string& name, Vec3 at) {
+        auto go = GameObject::Create(name);
+        GameObject* raw = go.get();
+        raw->transform().SetParent(&parent->transform(), false);
+        raw->transform().SetLocalPosition(at);
+        return raw;
+    }
+    // The arm and the hand swing forward and up by 90 degrees about the shoulder.
+    static AnimationClip Raise() {
+        AnimationClip c;
+        ClipTrack t = Track({"Arm", "Hand"}, {{0, {-90, 0, 0}, {}}}, "Arm");
+        t.pivotAt = 0.5f;
+        c.tracks = {t};
+        return c;
+    }
+};
+
+TEST_F(BodyPoseTest, BonesTurnAboutTheirPivotAndReturnToRest) {
+    engine::BodyPose pose;
+    AnimationClip raise = Raise();
+    pose.Apply(*body, &raise, "anim/raise.json", 0);
+    // Negative pitch turns the hanging arm forward (+Z) about the shoulder at y 1.5.
+    testsupport::ExpectNear(arm->transform().localPosition(), (Vec3{0, 1.5f, 0.5f}), 1e-4f);
+    testsupport::ExpectNear(hand->transform().localPosition(), (Vec3{0, 1.5f, 1.1f}), 1e-4f);
+    pose.Apply(*body, nullptr, "", 0);
+    testsupport::ExpectNear(arm->transform().localPosition(), (Vec3{0, 1, 0}), 1e-5f);
+    testsupport::ExpectNear(hand->transform().localPosition(), (Vec3{0, 0.4f, 0}), 1e-5f);
+    EXPECT_NEAR(engine::Angle(arm->transform().localRotation(), engine::Quat::Identity()), 0,
+                1e-3f);
+}
+
+TEST_F(BodyPoseTest, PositionOffsetsScaleWithThePivotMesh) {
+    engine::BodyPose pose;
+    AnimationClip bob;
+    bob.tracks = {Track({"Hand"}, {{0, {}, {0, 0.1f, 0}}}, "Arm")};
+    arm->GetComponent<engine::MeshRenderer>()->size.y = 3;  // a bigger body
+    pose.Apply(*body, &bob, "anim/bob.json", 0);
+    EXPECT_NEAR(hand->transform().localPosition().y, 0.4f + 0.3f, 1e-5f);
+}
+
+TEST_F(BodyPoseTest, AMissingBoneIsADataErrorUnlessTheTrackIsOptional) {
+    engine::BodyPose pose;
+    AnimationClip clip;
+    clip.tracks = {Track({"Club"}, {{0, {10, 0, 0}, {}}})};
+    try {
+        pose.Apply(*body, &clip, "anim/club.json", 0);
+        FAIL() << "no error for a missing bone";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.field(), "$.tracks[0].bones[0]");
+        EXPECT_NE(e.reason().find("Club"), std::string::npos) << e.what();
+        EXPECT_NE(e.file().find("anim/club.json"), std::string::npos) << e.what();
+    }
+    clip.tracks[0].optional = true;
+    EXPECT_NO_THROW(pose.Apply(*body, &clip, "anim/club.json", 0));
+}
+
+TEST_F(BodyPoseTest, ABoneThatLeftTheBodyIsLeftAlone) {
+    engine::BodyPose pose;
+    AnimationClip raise = Raise();
+    pose.Apply(*body, &raise, "anim/raise.json", 0);
+    GameObject* elsewhere = Spawn("Elsewhere");
+    hand->transform().SetParent(&elsewhere->transform(), false);
+    hand->transform().SetLocalPosition({5, 5, 5});
+    pose.Apply(*body, nullptr, "", 0);
+    testsupport::ExpectNear(hand->transform().localPosition(), (Vec3{5, 5, 5}), 1e-6f);
+}
+
+class AnimatorPoseTest : public testsupport::EngineTest {
+  protected:
+    testsupport::TempDir dir;
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Assets::SetDataDir(dir.path());
+        engine::Assets::ClearCache();
+        dir.Write("anim/body.json", R"({"states": [
+            {"name": "Swing", "length": 1.0, "loop": true, "clip": "anim/swing.json"},
+            {"name": "Still", "length": 1.0}],
+          "transitions": [{"from": "Swing", "to": "Still", "trigger": "Stop"}]})");
+        dir.Write("anim/swing.json", R"({"tracks": [{"bones": ["Arm"],
+            "keys": [{"time": 0, "rotation": [0, 0, 0]}, {"time": 1, "rotation": [0, 0, 80]}]}]})");
+    }
+    void TearDown() override {
+        engine::Assets::ClearCache();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(AnimatorPoseTest, TheAnimatorPosesItsOwnBodyEveryStep) {
+    auto original = GameObject::Create("Body");
+    auto armGo = GameObject::Create("Arm");
+    armGo->transform().SetParent(&original->transform(), false);
+    auto* a = original->AddComponent<engine::Animator>();
+    engine::AssetRef<engine::AnimatorController> c;
+    c.Load("anim/body.json");
+    a->SetController(c);
+    GameObject* copy = engine::Instantiate(*original);
+    Frames(30);  // half-way through the swing
+    GameObject* arm = copy->Find("Arm");
+    EXPECT_NEAR(arm->transform().localEulerAngles().z, 40, 1.5f);
+    EXPECT_NEAR(engine::Angle(armGo->transform().localRotation(), engine::Quat::Identity()), 0,
+                1e-3f)
+        << "the template's arm stays as it was";
+    copy->GetComponent<engine::Animator>()->SetTrigger("Stop");
+    Frames(1);
+    EXPECT_NEAR(engine::Angle(arm->transform().localRotation(), engine::Quat::Identity()), 0, 1e-3f)
+        << "a state without a clip shows the body at rest";
+}
+
+TEST_F(AnimatorPoseTest, AControllerWithAnUnsoundClipIsADataError) {
+    dir.Write("anim/bad.json", R"({"states": [{"name": "S", "clip": "anim/empty.json"}]})");
+    dir.Write("anim/empty.json", R"({"tracks": []})");
+    auto* a = Spawn("Body")->AddComponent<engine::Animator>();
+    engine::AssetRef<engine::AnimatorController> c;
+    c.Load("anim/bad.json");
+    try {
+        a->SetController(c);
+        FAIL() << "no error";
+    } catch (const engine::DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("anim/empty.json"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
