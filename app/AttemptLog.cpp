@@ -72,6 +72,10 @@ void AttemptLog::ShotFired(const Brakvale::ShotRecord& shot) {
     if (previous_) previous_->ShotFired(shot);
 }
 
+void AttemptLog::NeutralAttacked(const Brakvale::AttackRecord& attack) {
+    if (previous_) previous_->NeutralAttacked(attack);
+}
+
 void AttemptLog::GameStarted() {
     ReadWaves();
     Attempt a;

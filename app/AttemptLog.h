@@ -72,6 +72,7 @@ class AttemptLog final : public Brakvale::PlayObserver {
     void EventRaised(std::string_view name, std::span<const Brakvale::TraceArg> args) override;
     void EnemySpawned(const Brakvale::SpawnRecord& spawn) override;
     void ShotFired(const Brakvale::ShotRecord& shot) override;
+    void NeutralAttacked(const Brakvale::AttackRecord& attack) override;
 
   private:
     void GameStarted();

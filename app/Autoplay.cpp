@@ -42,7 +42,9 @@ constexpr float kCarrier = 100, kStriker = 94, kEater = 98, kBoss = 85, kBurner 
 constexpr float kExplosive = 68, kPerEnemyNearExplosive = 7, kStick = 12;
 constexpr float kBlastReach = 4.5f;  // a little inside the blast's five units
 // Spread of where the eye settles on a target: a base and a growth with distance (units).
-constexpr float kAimSpreadNear = 0.05f, kAimSpreadPerUnit = 0.0035f;
+constexpr float kAimSpreadNear = 0.05f, kAimSpreadPerUnit = 0.0045f;
+// Held on a target this long without a shot, the eye looks again.
+constexpr double kNoShotSeconds = 1.6;
 
 float Deg(float rad) {
     return rad * 180.0f / kPi;
@@ -110,8 +112,10 @@ engine::InputFrame Autoplay::Poll(double now) {
             // The shot's kick shows as the scope shaking: the eye finds its mark again.
             bool shaking = Shaking();
             if (shaking && !wasShaking_) {
-                engageAt_ = std::max(engageAt_, now + Uniform(0.15f, 0.4f));
+                engageAt_ = std::max(engageAt_, now + Uniform(0.25f, 0.5f));
                 redrawAim_ = true;
+                lastShotAt_ = now;
+                missStreak_ = 0;
             }
             wasShaking_ = shaking;
             auto target = ChooseTarget(now);
@@ -315,8 +319,21 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
 
     if (best && best->id != targetId_) {
         targetId_ = best->id;
-        engageAt_ = now + Uniform(0.25f, 0.6f);
+        engageAt_ = now + Uniform(0.35f, 0.8f);
         redrawAim_ = true;
+        missStreak_ = 0;
+        lastShotAt_ = now;
+    }
+    // No shot for a while although on target: the sight is beside it. Look again, closer, and
+    // settle for the body after a few tries.
+    if (best && held_ && now - std::max(lastShotAt_, engageAt_) > kNoShotSeconds) {
+        lastShotAt_ = now;
+        ++missStreak_;
+        redrawAim_ = true;
+    }
+    if (best && missStreak_ >= 2) {
+        for (auto [e, s] : known)
+            if (e == best->id) best->point = s->body;
     }
     if (best && redrawAim_) {
         // Where on the target the eye settles: not dead centre, and the farther the target
@@ -325,7 +342,8 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
         float far = 0;
         if (auto& hero = data.CurHero(); hero && hero->View() && hero->View()->aimCross)
             far = engine::Distance(best->point, hero->View()->aimCross->position());
-        float sd = kAimSpreadNear + kAimSpreadPerUnit * far;
+        float sd = (kAimSpreadNear + kAimSpreadPerUnit * far) *
+                   std::pow(0.6f, static_cast<float>(std::min(missStreak_, 4)));
         aimOffset_ = {Normal(sd), Normal(sd), Normal(sd)};
     }
     if (best) best->point = best->point + aimOffset_;

@@ -84,6 +84,8 @@ class Autoplay final : public engine::InputSource {
     engine::Vec3 aimOffset_{};
     bool wasShaking_ = false;
     bool redrawAim_ = false;
+    double lastShotAt_ = 0;
+    int missStreak_ = 0;
     // Result screens.
     const void* screenUp_ = nullptr;
     double screenSince_ = -1;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/time/Time.h"
+#include "game/core/EventSystem.h"
 
 namespace app {
 namespace {
@@ -169,6 +170,16 @@ void TraceFile::EventRaised(std::string_view name, std::span<const Brakvale::Tra
         j["args"] = std::move(a);
     }
     Append(j.dump());
+    if (name == "MainEventBus.GameStarted") AppendHandlerCounts();
+}
+
+void TraceFile::AppendHandlerCounts() {
+    Json j = Record("handlers");
+    Json counts = Json::object();
+    Brakvale::EventSystem::Instance().ForEachEvent(
+        [&](const std::string& event, std::size_t n) { counts[event] = n; });
+    j["counts"] = std::move(counts);
+    Append(j.dump());
 }
 
 void TraceFile::EnemySpawned(const Brakvale::SpawnRecord& spawn) {
@@ -184,6 +195,16 @@ void TraceFile::ShotFired(const Brakvale::ShotRecord& shot) {
     j["target"] = Brakvale::FireTargetTypeName(shot.target);
     if (shot.target != Brakvale::FireTargetType::gasBalloon) j["enemy"] = OptionalId(shot.enemy);
     if (shot.part) j["part"] = Brakvale::EnemyPartTypeName(*shot.part);
+    Append(j.dump());
+}
+
+void TraceFile::NeutralAttacked(const Brakvale::AttackRecord& attack) {
+    Json j = Record("attack");
+    j["enemy"] = OptionalId(attack.enemy);
+    j["enemyType"] = Brakvale::EnemyTypeName(attack.enemyType);
+    j["neutral"] = OptionalId(attack.neutral);
+    j["kind"] = Brakvale::AttackKindName(attack.kind);
+    j["point"] = ToJson(attack.point);
     Append(j.dump());
 }
 

@@ -11,6 +11,12 @@
 //                                       "point" when the sequencer chose the spawn point
 //   {"type": "shot", "target": "enemyPart", "enemy": 12, "part": "head"}   a shot fired;
 //                                       "enemy" and "part" where the target has them
+//   {"type": "attack", "enemy": 3, "enemyType": "withClub", "neutral": 5, "kind": "strike",
+//    "point": [x, y, z]}                 an enemy seizing a townsperson ("grab", "strike",
+//                                       "eat"), where the townsperson stood
+//   {"type": "handlers", "counts": {"MainEvents.GameStarted": 12, ...}}   at every
+//                                       GameStarted, after its event record: the handler
+//                                       count of every event (nothing may leak across restarts)
 // An actor that is gone or unknown reads as null. Lines are buffered and written when the
 // buffer fills, at Close, and on a crash (fatal signal or uncaught exception) where possible.
 
@@ -38,6 +44,7 @@ class TraceFile final : public Brakvale::PlayObserver {
     void EventRaised(std::string_view name, std::span<const Brakvale::TraceArg> args) override;
     void EnemySpawned(const Brakvale::SpawnRecord& spawn) override;
     void ShotFired(const Brakvale::ShotRecord& shot) override;
+    void NeutralAttacked(const Brakvale::AttackRecord& attack) override;
     void LogLine(engine::LogLevel level, std::string_view text);
 
     // Writes the buffer out now. Also what the crash handlers call.
@@ -45,6 +52,7 @@ class TraceFile final : public Brakvale::PlayObserver {
 
   private:
     void Append(const std::string& line);
+    void AppendHandlerCounts();
 
     int fd_ = -1;
     int logSink_ = 0;

@@ -1,8 +1,11 @@
 #include "game/core/PlayObserver.h"
 
+#include "engine/scene/Transform.h"
 #include "game/core/ActorIds.h"
 #include "game/enemies/EnemyPartTarget.h"
 #include "game/enemies/EnemyView.h"
+#include "game/neutrals/Neutral.h"
+#include "game/neutrals/NeutralView.h"
 
 namespace Brakvale {
 namespace {
@@ -45,6 +48,19 @@ void PlayReports::ShotFired(FireTargetType target, const EnemyView* view,
     if (view) r.enemy = ActorIds::EnemyId(view);
     if (part) r.part = part->partType;
     o->ShotFired(r);
+}
+
+void PlayReports::NeutralAttacked(const EnemyView* view, EnemyType builtType,
+                                  const Neutral& neutral, AttackKind kind) {
+    PlayObserver* o = PlayObserver::Current();
+    if (!o) return;
+    AttackRecord r;
+    if (view) r.enemy = ActorIds::EnemyId(view);
+    r.enemyType = builtType;
+    r.neutral = ActorIds::NeutralId(&neutral);
+    r.kind = kind;
+    if (const NeutralView* nv = neutral.View()) r.point = nv->transform().position();
+    o->NeutralAttacked(r);
 }
 
 TraceValue DescribeEventArg(std::int32_t v) {
@@ -102,6 +118,18 @@ const char* FireTargetTypeName(FireTargetType t) {
             return "dynamite";
         case FireTargetType::gasBalloon:
             return "gasBalloon";
+    }
+    return "unknown";
+}
+
+const char* AttackKindName(AttackKind k) {
+    switch (k) {
+        case AttackKind::grab:
+            return "grab";
+        case AttackKind::strike:
+            return "strike";
+        case AttackKind::eat:
+            return "eat";
     }
     return "unknown";
 }

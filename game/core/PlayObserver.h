@@ -39,6 +39,17 @@ struct SpawnRecord {
     std::optional<int> point;  // index of the spawn point, when the sequencer placed it
 };
 
+// How an enemy seized a townsperson: carried off, struck with a club, eaten by the boss.
+enum class AttackKind { grab, strike, eat };
+
+struct AttackRecord {
+    std::optional<int> enemy;
+    EnemyType enemyType = EnemyType::normal;  // the type the enemy was built as
+    std::optional<int> neutral;
+    AttackKind kind = AttackKind::grab;
+    Vec3 point{};  // where the townsperson stood when seized
+};
+
 struct ShotRecord {
     FireTargetType target = FireTargetType::enemy;
     std::optional<int> enemy;           // kinds enemy, enemyPart, dynamite
@@ -52,6 +63,8 @@ class PlayObserver {
     virtual void EventRaised(std::string_view name, std::span<const TraceArg> args) = 0;
     virtual void EnemySpawned(const SpawnRecord& spawn) = 0;
     virtual void ShotFired(const ShotRecord& shot) = 0;
+    // An enemy seizing a townsperson; a townsperson's death is owed to the last one before it.
+    virtual void NeutralAttacked(const AttackRecord&) {}
 
     static PlayObserver* Current() { return current; }
     // Installs `observer` (null: none) and returns the one it replaces.
@@ -70,6 +83,8 @@ class PlayReports {
                              std::optional<int> spawnPoint = std::nullopt);
     static void ShotFired(FireTargetType target, const EnemyView* view,
                           const EnemyPartTarget* part);
+    static void NeutralAttacked(const EnemyView* view, EnemyType builtType, const Neutral& neutral,
+                                AttackKind kind);
 };
 
 // Readable forms of the bus events' argument types (used by Event::Raise).
@@ -86,5 +101,6 @@ TraceValue DescribeEventArg(const T&) {
 const char* EnemyTypeName(EnemyType t);
 const char* EnemyPartTypeName(EnemyPartType t);
 const char* FireTargetTypeName(FireTargetType t);
+const char* AttackKindName(AttackKind k);
 
 }  // namespace Brakvale

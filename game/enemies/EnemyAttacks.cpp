@@ -33,6 +33,7 @@ void NeutralTrigger(const std::shared_ptr<Neutral>& n, const char* name) {
 }  // namespace
 
 void Enemy::GrabNeutral(const std::shared_ptr<Neutral>& curNeutral) {
+    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::grab);
     carryingNeutral = curNeutral;
     neutralReleased_ = false;
     grabPending_ = true;
@@ -65,6 +66,7 @@ void Enemy::GrabNeutral(const std::shared_ptr<Neutral>& curNeutral) {
 }
 
 void Enemy::HitNeutral(const std::shared_ptr<Neutral>& curNeutral) {
+    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::strike);
     carrying = true;
     carryingNeutral = curNeutral;
     neutralReleased_ = false;
@@ -94,6 +96,7 @@ void Enemy::HitNeutral(const std::shared_ptr<Neutral>& curNeutral) {
 }
 
 void Enemy::HitAndEatNeutral(const std::shared_ptr<Neutral>& curNeutral) {
+    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::eat);
     carrying = true;
     carryingNeutral = curNeutral;
     neutralReleased_ = false;

@@ -61,6 +61,28 @@ TEST(LevelRun, BadLevelChoicesAreCommandLineErrors) {
     }
 }
 
+// A level without steps, and a step of no enemies, are designer data like any other.
+TEST(LevelRun, EmptyStepListsAndStepsOfNoEnemiesAreValidData) {
+    testsupport::TempDir dir;
+    WriteWavelessData(dir);
+    auto levels = json::parse(dir.Read("data/levels.json"));
+    levels["levelModels"][1]["steps"] = json::parse(
+        R"([{"stepType": "afterKill", "delay": 1, "enemyType": "fire", "enemiesCount": 0},
+            {"stepType": "time", "delay": 0, "enemyType": "normal", "enemiesCount": 0}])");
+    dir.Write("data/levels.json", levels.dump());
+    Result r = RunGame("--check-data --data " + dir.File("data"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = RunGame("--headless --level 1 --data " + dir.File("data") +
+                    " --stop-after-levels 1 --max-seconds 30 --report " + dir.File("r.json"),
+                dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto a = json::parse(dir.Read("r.json"))["attempts"];
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0]["result"], "won");
+    EXPECT_EQ(a[0]["waves"], 2);
+    EXPECT_NEAR(a[0]["seconds"].get<double>(), 1.0, 2.0 / 60) << "won after the first delay";
+}
+
 TEST(LevelRun, TheChosenLevelIsPlayedAndAnUnfinishedAttemptIsReported) {
     testsupport::TempDir dir;
     Result r = RunGame("--headless --level 2 --max-seconds 4 --report " + dir.File("r.json"), dir);

@@ -72,6 +72,36 @@ TEST(TraceRun, AnUnwritableTraceIsABadFileWithStatus3) {
     EXPECT_NE(err.find("no/such/folder/t.jsonl"), std::string::npos) << err;
 }
 
+TEST(TraceRun, RestartsFindTheHandlerCountsTheyLeft) {
+    testsupport::TempDir dir;
+    // Key A restarts the attempt: each reload must leave no handler behind.
+    dir.Write("restart.txt", "0.5 key A\n1.0 key A\n");
+    ASSERT_EQ(RunBrakvale("--max-seconds 1.5 --input " + dir.File("restart.txt") + " --trace " +
+                              dir.File("trace.jsonl"),
+                          dir),
+              0)
+        << dir.Read("err.txt");
+    auto lines = ReadTraceLines(dir.File("trace.jsonl"));
+    std::vector<json> counts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i]["type"] != "handlers") continue;
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(lines[i - 1]["name"], "MainEventBus.GameStarted") << lines[i - 1];
+        counts.push_back(lines[i]["counts"]);
+    }
+    ASSERT_EQ(counts.size(), 3u);
+    std::size_t events = 0;
+    Brakvale::EventSystem::Instance().ForEachEvent([&](const std::string& name, std::size_t) {
+        ++events;
+        ASSERT_TRUE(counts[0].contains(name)) << name;
+        // The first start-up may hold one-time subscribers of the process; never fewer.
+        EXPECT_LE(counts[1][name].get<int>(), counts[0][name].get<int>()) << name;
+    });
+    EXPECT_EQ(counts[0].size(), events);
+    EXPECT_EQ(counts[1], counts[2]);
+    EXPECT_GT(counts[1]["MainEvents.GameStarted"].get<int>(), 0);
+}
+
 class TraceFileTest : public testsupport::EngineTest {};
 
 TEST_F(TraceFileTest, RecordsNameTheirActorsAndLeaveOutWhatDoesNotApply) {
@@ -122,6 +152,44 @@ TEST_F(TraceFileTest, RecordsNameTheirActorsAndLeaveOutWhatDoesNotApply) {
                               {"text", "stored LevelIndex 7 names no level; playing level 0"},
                               {"level", "warning"}}));
     EXPECT_EQ(lines[7], json({{"type", "log"}, {"text", "WIN"}}));
+}
+
+TEST_F(TraceFileTest, AnAttackNamesItsEnemyTownspersonKindAndPlace) {
+    testsupport::TempDir dir;
+    {
+        app::TraceFile trace;
+        std::string err;
+        ASSERT_TRUE(trace.Open(dir.File("t.jsonl"), err)) << err;
+        Brakvale::AttackRecord grab;
+        grab.enemy = 4;
+        grab.enemyType = Brakvale::EnemyType::fire;
+        grab.neutral = 6;
+        grab.kind = Brakvale::AttackKind::strike;
+        grab.point = {12.5f, 0.1f, -3.25f};
+        trace.NeutralAttacked(grab);
+        Brakvale::AttackRecord unknown;
+        unknown.kind = Brakvale::AttackKind::eat;
+        unknown.enemyType = Brakvale::EnemyType::boss;
+        trace.NeutralAttacked(unknown);
+    }
+    auto lines = ReadTraceLines(dir.File("t.jsonl"));
+    ASSERT_EQ(lines.size(), 2u);
+    for (auto& j : lines) {
+        j.erase("t");
+        j.erase("frame");
+    }
+    EXPECT_EQ(lines[0], json({{"type", "attack"},
+                              {"enemy", 4},
+                              {"enemyType", "fire"},
+                              {"neutral", 6},
+                              {"kind", "strike"},
+                              {"point", {12.5, 0.1, -3.25}}}));
+    EXPECT_EQ(lines[1], json({{"type", "attack"},
+                              {"enemy", nullptr},
+                              {"enemyType", "boss"},
+                              {"neutral", nullptr},
+                              {"kind", "eat"},
+                              {"point", {0.0, 0.0, 0.0}}}));
 }
 
 TEST_F(TraceFileTest, ACrashStillLeavesWhatHappenedBeforeIt) {
