@@ -49,7 +49,7 @@ out vec4 fragColor;
 float Shadow(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uToSun), 0.0));
+    float bias = 0.0025 + 0.005 * (1.0 - max(dot(n, uToSun), 0.0));
     // One comparison tap: linear filtering of the depth map already blends four texels.
     return texture(uShadow, vec3(p.xy, p.z - bias));
 }
