@@ -1,6 +1,7 @@
 #include "engine/render/UiLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widgets.h"
@@ -62,8 +63,13 @@ struct Walker {
             c.color = text->color;
             c.color.a *= alpha;
             c.text = text->text;
-            c.fontSize = std::max(1, text->fontSize);
-            if (c.color.a > 0) entries.push_back({order, std::move(c)});
+            // Labels scale with their rectangle (a countdown pulses by its scale and is hidden
+            // by a zero one).
+            float unscaled = rt.rectSize().y;
+            float scale = unscaled > 0 ? rect.height / unscaled : 1.0f;
+            c.fontSize = std::max(1, static_cast<int>(std::lround(text->fontSize * scale)));
+            if (c.color.a > 0 && rect.width > 0 && rect.height > 0)
+                entries.push_back({order, std::move(c)});
         }
     }
 };

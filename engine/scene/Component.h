@@ -5,6 +5,7 @@
 // Deactivating its object disables it (OnDisable); destroying runs OnDisable then OnDestroy.
 // Disabling or destroying also ends every routine the component owns.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -52,11 +53,16 @@ class Component : public std::enable_shared_from_this<Component> {
     // Physics callbacks, delivered by the physics service to the components of both objects
     // involved (engine/physics).
     virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerStay(Collider&) { staySilent_ |= kTriggerStaySilent; }
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) { staySilent_ |= kCollisionStaySilent; }
     virtual void OnCollisionExit(const Collision&) {}
+    // False once a stay callback has reached this component's empty default: a type that does
+    // not override it never hears stays, so the physics service stops sending them.
+    bool HearsStay(bool trigger) const {
+        return !(staySilent_ & (trigger ? kTriggerStaySilent : kCollisionStaySilent));
+    }
 
     // Routines owned by this component (see engine/time/Routine.h).
     RoutineHandle StartRoutine(Routine routine);
@@ -87,6 +93,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool live_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    static constexpr std::uint8_t kTriggerStaySilent = 1, kCollisionStaySilent = 2;
+    std::uint8_t staySilent_ = 0;
     std::size_t liveIndex_ = static_cast<std::size_t>(-1);
 };
 

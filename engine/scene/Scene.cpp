@@ -115,6 +115,7 @@ void SceneManager::DetachFromOwner(GameObject* object) {
     if (t.parent_) {
         std::erase(t.parent_->children_, self);
         t.parent_ = nullptr;
+        ++t.changes_;
     } else {
         std::erase(roots_, self);
     }

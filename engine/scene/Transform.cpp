@@ -62,10 +62,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++changes_;
 }
 
 void Transform::SetRotation(Quat q) {
     localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
+    ++changes_;
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
@@ -92,6 +94,7 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
 
 void Transform::Rotate(Vec3 e) {
     localRotation_ = (localRotation_ * Quat::Euler(e)).Normalized();
+    ++changes_;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -112,6 +115,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         std::erase(sm.roots_, self);
     }
     parent_ = newParent;
+    ++changes_;
     bool wasInScene = go.InScene();
     bool inScene;
     if (newParent) {
@@ -128,6 +132,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        ++changes_;
     }
     if (inScene != wasInScene) go.SetInSceneRecursive(inScene);
     // Leaving the scene disables the tree, so the scene keeps no pointer into it.

@@ -3,6 +3,7 @@
 // placement through the parent chain. Y up, Z forward, X right; Euler angles in degrees
 // (see engine/math/Quat.h). The transform owns its children's objects.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,10 +42,19 @@ class Transform final : public ComponentOf<Transform> {
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
-    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++changes_;
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q.Normalized();
+        ++changes_;
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++changes_;
+    }
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -70,6 +80,15 @@ class Transform final : public ComponentOf<Transform> {
 
     void Reflect(Fields&) override {}
 
+    // Changes whenever this transform's world placement may have changed: its own or an
+    // ancestor's local placement, or its parent. Lets services skip work for what stood still.
+    std::uint64_t PlacementStamp() const {
+        std::uint64_t n = 1469598103934665603ull;
+        for (const Transform* t = this; t; t = t->parent_)
+            n = (n ^ t->changes_ ^ reinterpret_cast<std::uintptr_t>(t)) * 1099511628211ull;
+        return n;
+    }
+
   private:
     friend class GameObject;
     friend class SceneManager;
@@ -78,6 +97,7 @@ class Transform final : public ComponentOf<Transform> {
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
+    std::uint64_t changes_ = 0;
     std::vector<std::shared_ptr<GameObject>> children_;
 };
 

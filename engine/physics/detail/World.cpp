@@ -12,6 +12,9 @@ namespace {
 
 constexpr float kMinExtent = 1e-4f;
 constexpr float kMaxSubStep = 1.0f / 60.0f;
+// A long frame (a stall in windowed play) is cut to this many sub-steps and the rest of its
+// time dropped, so that one slow frame cannot make the next one slower.
+constexpr int kMaxSubSteps = 4;
 // Solid pairs count as touching up to this gap, so resting contacts do not flicker.
 constexpr float kContactSlop = 0.01f;
 constexpr float kTeleportDistance = 1e-3f;
@@ -28,6 +31,12 @@ Rigidbody* LiveBodyOn(const GameObject& go) {
     for (auto& c : go.Components())
         if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->IsLive()) return rb;
     return nullptr;
+}
+
+bool HearsStay(const GameObject& go, bool trigger) {
+    for (auto& c : go.Components())
+        if (c->IsLive() && c->HearsStay(trigger)) return true;
+    return false;
 }
 
 int Depth(const GameObject& go) {
@@ -210,6 +219,27 @@ btTransform PoseTransform(Vec3 p, Quat q) {
 
 }  // namespace
 
+ShapeFields FieldsOf(const Collider& c) {
+    ShapeFields f;
+    f.center = c.center;
+    switch (c.shapeType()) {
+        case Collider::ShapeType::Box:
+            f.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case Collider::ShapeType::Sphere:
+            f.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case Collider::ShapeType::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            f.radius = cap.radius;
+            f.height = cap.height;
+            f.direction = cap.direction;
+            break;
+        }
+    }
+    return f;
+}
+
 ShapePose PoseOf(const Collider& c) {
     const Transform& t = c.transform();
     Vec3 s = t.lossyScale();
@@ -284,14 +314,18 @@ World::World()
                                                        solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    // Only what is awake moves; the rest keeps its box until we move it.
+    world_->setForceUpdateAllAabbs(false);
 }
 
 void World::SetGravity(Vec3 g) {
     gravity_ = g;
     world_->setGravity(ToBt(g));
     for (auto& e : entries_)
-        if (e->kind == Kind::Dynamic)
+        if (e->kind == Kind::Dynamic) {
             e->rigid()->setGravity(e->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+            e->rigid()->activate(true);
+        }
 }
 
 std::size_t World::JointCount() const {
@@ -316,6 +350,7 @@ void World::Add(Collider& c) {
     e->index = entries_.size();
     c.entry_ = e.get();
     entries_.push_back(std::move(e));
+    lookupsStale_ = true;
     RefreshObject(c.gameObject());
 }
 
@@ -353,10 +388,12 @@ void World::Remove(Collider& c, bool notify) {
 }
 
 void World::RigidbodyChanged(Rigidbody& rb) {
+    lookupsStale_ = true;
     RefreshObject(rb.gameObject());
 }
 
 void World::RigidbodyGone(Rigidbody& rb) {
+    lookupsStale_ = true;
     if (!rb.primary_) return;
     rb.primary_->body = nullptr;
     rb.primary_->dirty = true;
@@ -390,13 +427,29 @@ void World::RefreshObject(GameObject& go) {
                 Refresh(*c->entry_, nullptr);
 }
 
-void World::Refresh(Entry& e, std::vector<GameObject*>* released) {
+bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     const Collider& c = *e.collider;
-    Rigidbody* rb = LiveBodyOn(*e.go);
+    if (lookUp) {
+        e.bodyOnObject = LiveBodyOn(*e.go);
+        e.attached = c.attachedRigidbody();
+    }
+    Rigidbody* rb = e.bodyOnObject;
     bool primary = rb && !c.isTrigger && (!rb->primary_ || rb->primary_ == &e);
     Kind kind = !primary ? Kind::Static : rb->isKinematic ? Kind::Kinematic : Kind::Dynamic;
     Rigidbody* body = primary ? rb : nullptr;
-    e.attached = c.attachedRigidbody();
+    const std::uint64_t placement = c.transform().PlacementStamp();
+    const ShapeFields fields = FieldsOf(c);
+    bool same = !e.dirty && e.object && kind == e.kind && body == e.body &&
+                c.isTrigger == e.trigger && placement == e.placement && fields == e.fields &&
+                (kind != Kind::Dynamic || rb->mass == e.mass);
+    if (same) {
+        // Nothing it is built from has changed: no pose to compute (the common case).
+        if (body) ApplyBodySettings(e, *body);
+        return false;
+    }
+    if (!lookUp) e.attached = c.attachedRigidbody();  // the parent may have changed
+    e.placement = placement;
+    e.fields = fields;
     ShapePose pose = PoseOf(c);
 
     bool rebuild = e.dirty || !e.object || kind != e.kind || body != e.body ||
@@ -404,7 +457,8 @@ void World::Refresh(Entry& e, std::vector<GameObject*>* released) {
                    (kind == Kind::Dynamic && rb->mass != e.mass);
     if (rebuild) {
         Rebuild(e, pose, kind, body, released);
-        return;
+        e.moved = true;
+        return true;
     }
     if (body) ApplyBodySettings(e, *body);
     e.offset = pose.offset;
@@ -412,17 +466,27 @@ void World::Refresh(Entry& e, std::vector<GameObject*>* released) {
                  std::abs(Dot(pose.rotation, e.rotation)) < 1.0f - 1e-6f;
     if (kind == Kind::Dynamic) {
         // The transform was moved by hand since the last write-back: teleport the body.
-        if (!moved) return;
+        if (!moved) return false;
         btRigidBody* r = e.rigid();
         r->setWorldTransform(PoseTransform(pose.position, pose.rotation));
         r->setInterpolationWorldTransform(r->getWorldTransform());
+        r->activate(true);
     } else {
-        if (!moved && kind == Kind::Static) return;
+        if (!moved && kind == Kind::Static) return false;
         e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
     }
     e.position = pose.position;
     e.rotation = pose.rotation;
     world_->updateSingleAabb(e.object.get());
+    e.moved = true;
+    return true;
+}
+
+void World::SetAwake(Entry& e, bool awake) {
+    if (e.asleep != awake || !e.object) return;
+    e.asleep = !awake;
+    // Awake never falls asleep by itself: only we decide what stood still.
+    e.object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
 void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
@@ -444,6 +508,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.body = body;
     e.trigger = e.collider->isTrigger;
     e.dirty = false;
+    e.asleep = false;
     e.position = pose.position;
     e.rotation = pose.rotation;
     e.offset = pose.offset;
@@ -472,7 +537,10 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     if (kind == Kind::Kinematic)
         r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     r->setUserPointer(&e);
-    r->forceActivationState(DISABLE_DEACTIVATION);
+    // A dynamic body that comes to rest sleeps, as in any physics engine: it costs nothing
+    // until something touches it or code pushes, moves or changes it (each wakes it).
+    // Kinematic bodies follow their transforms; SyncTransforms decides when they sleep.
+    r->forceActivationState(kind == Kind::Dynamic ? ACTIVE_TAG : DISABLE_DEACTIVATION);
     btRigidBody* raw = r.get();
     e.object = std::move(r);
     e.mass = body->mass;
@@ -494,15 +562,18 @@ void World::ApplyBodySettings(Entry& e, Rigidbody& rb) {
     if (e.useGravity != rb.useGravity) {
         e.useGravity = rb.useGravity;
         r->setGravity(rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+        r->activate(true);
     }
     if (e.drag != rb.drag || e.angularDrag != rb.angularDrag) {
         e.drag = rb.drag;
         e.angularDrag = rb.angularDrag;
         r->setDamping(std::clamp(rb.drag, 0.0f, 1.0f), std::clamp(rb.angularDrag, 0.0f, 1.0f));
+        r->activate(true);
     }
     if (e.freezeRotation != rb.freezeRotation) {
         e.freezeRotation = rb.freezeRotation;
         r->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
+        r->activate(true);
     }
 }
 
@@ -554,6 +625,8 @@ void World::SyncJoints() {
         constexpr float kRad = SIMD_PI / 180.0f;
         c->setLimit(cj.swingLimit * kRad, cj.swingLimit * kRad, cj.twistLimit * kRad);
         world_->addConstraint(c.get(), !cj.enableCollision);
+        a->activate(true);
+        if (b) b->activate(true);
         j->constraint = std::move(c);
         j->a = a;
         j->b = b;
@@ -565,7 +638,16 @@ void World::SyncJoints() {
 void World::SyncTransforms() {
     std::vector<GameObject*> released;
     dynamic_.clear();
-    for (std::size_t i = 0; i < entries_.size(); ++i) Refresh(*entries_[i], &released);
+    const bool lookUp = lookupsStale_;
+    lookupsStale_ = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        Refresh(e, &released, lookUp);
+        // What stood still since the last step sleeps: Bullet then tests it only against what
+        // is awake, so static geometry and idle triggers cost nothing.
+        if (e.kind != Kind::Dynamic) SetAwake(e, e.moved);
+        e.moved = false;
+    }
     for (GameObject* go : released) RefreshObject(*go);
     for (auto& e : entries_)
         if (e->kind == Kind::Dynamic) dynamic_.push_back(e.get());
@@ -575,6 +657,11 @@ void World::ApplyForces(bool first) {
     for (Entry* e : dynamic_) {
         Rigidbody& rb = *e->body;
         btRigidBody* r = e->rigid();
+        const Vec3 none{};
+        if (first && (rb.setVelocity_ || rb.setAngularVelocity_ || !(rb.impulse_ == none) ||
+                      !(rb.torqueImpulse_ == none) || !(rb.force_ == none) ||
+                      !(rb.torque_ == none)))
+            r->activate(true);
         r->applyCentralForce(ToBt(rb.force_));
         r->applyTorque(ToBt(rb.torque_));
         if (!first) continue;
@@ -593,12 +680,14 @@ void World::WriteBack() {
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& [depth, e] : order) {
+        if (!e->rigid()->isActive()) continue;  // asleep: where it was
         const btTransform& t = e->rigid()->getWorldTransform();
         Quat q = FromBt(t.getRotation()).Normalized();
         Vec3 p = FromBt(t.getOrigin());
         e->go->transform().SetPositionAndRotation(p - q * e->offset, q);
         e->position = p;
         e->rotation = q;
+        e->placement = e->go->transform().PlacementStamp();
         world_->updateSingleAabb(e->object.get());
     }
 }
@@ -609,7 +698,12 @@ void World::Step(double dt) {
     SyncJoints();
     for (Entry* e : dynamic_) e->velocity = FromBt(e->rigid()->getLinearVelocity());
     int n = std::max(1, static_cast<int>(std::ceil(dt / kMaxSubStep - 1e-6)));
-    btScalar h = static_cast<btScalar>(dt / n);
+    double simulated = dt;
+    if (n > kMaxSubSteps) {
+        n = kMaxSubSteps;
+        simulated = kMaxSubSteps * static_cast<double>(kMaxSubStep);
+    }
+    btScalar h = static_cast<btScalar>(simulated / n);
     for (int s = 0; s < n; ++s) {
         ApplyForces(s == 0);
         world_->stepSimulation(h, 0, h);
@@ -673,6 +767,9 @@ void World::CollectEvents(std::vector<Event>& out) {
         p.b = b;
         p.trigger = trigger;
         p.stamp = stamp_;
+        // Stays go only where some component may hear them.
+        if (phase == Phase::Stay && !HearsStay(*a->go, trigger) && !HearsStay(*b->go, trigger))
+            continue;
         Event ev = MakeEvent(phase, trigger, *a, *b);
         if (!trigger) {
             for (int k = 0; k < m->getNumContacts(); ++k) {

@@ -58,6 +58,15 @@ struct ShapePose {
 ShapePose PoseOf(const Collider& c);
 float SurfaceDistance(const ShapeKey& key, Vec3 position, Quat rotation, Vec3 point);
 
+// The collider's own shape fields: a change means the shape must be looked at again.
+struct ShapeFields {
+    Vec3 center, size;
+    float radius = 0, height = 0;
+    std::int32_t direction = 0;
+    bool operator==(const ShapeFields&) const = default;
+};
+ShapeFields FieldsOf(const Collider& c);
+
 struct Entry {
     Collider* collider = nullptr;
     GameObject* go = nullptr;
@@ -69,6 +78,12 @@ struct Entry {
     Rigidbody* body = nullptr;      // the Rigidbody this collider is the shape of
     Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
     bool dirty = false;             // rebuild at the next refresh
+    Rigidbody* bodyOnObject = nullptr;  // the live Rigidbody on this object, looked up on change
+    // What the pose was last computed from: unchanged placement and fields mean no work.
+    std::uint64_t placement = 0;
+    ShapeFields fields;
+    bool asleep = false;  // not moved: Bullet tests it against nothing that sleeps too
+    bool moved = true;    // built or moved since the last step: the next step must test it
 
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless kind is Static
@@ -143,7 +158,9 @@ class World {
         Vec3 velocityA, velocityB;
     };
 
-    void Refresh(Entry& e, std::vector<GameObject*>* released);
+    // True when the entry was rebuilt or moved (so it must be tested against its neighbours).
+    bool Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp = true);
+    void SetAwake(Entry& e, bool awake);
     void RefreshObject(GameObject& go);
     void Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
                  std::vector<GameObject*>* released);
@@ -171,6 +188,7 @@ class World {
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;
+    bool lookupsStale_ = true;  // a collider or body came or went: look the bodies up again
     Vec3 gravity_ = Physics::kDefaultGravity;
 };
 

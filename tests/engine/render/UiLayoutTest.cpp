@@ -86,6 +86,28 @@ TEST_F(UiLayoutTest, CanvasGroupsMultiplyAlphaAndHideAtZero) {
     EXPECT_TRUE(Layout().empty());
 }
 
+TEST_F(UiLayoutTest, LabelsScaleWithTheirRectangleAndVanishAtZero) {
+    GameObject* canvas = Canvas("Canvas", 0);
+    GameObject* box = Rect(canvas, "Timer", {160, 80, 0});
+    auto* label = box->AddComponent<engine::Text>();
+    label->text = "19";
+    label->fontSize = 64;
+    struct Case {
+        float scale;
+        int fontSize;  // 0: not drawn
+    };
+    for (Case c : {Case{1.0f, 64}, Case{0.5f, 32}, Case{0.0f, 0}}) {
+        box->transform().SetLocalScale({c.scale, c.scale, c.scale});
+        auto ui = Layout();
+        if (c.fontSize == 0) {
+            EXPECT_TRUE(ui.empty()) << c.scale;
+            continue;
+        }
+        ASSERT_EQ(ui.size(), 1u) << c.scale;
+        EXPECT_EQ(ui[0].fontSize, c.fontSize) << c.scale;
+    }
+}
+
 TEST_F(UiLayoutTest, FilledImagesShowTheirShareFromTheLeft) {
     GameObject* canvas = Canvas("Canvas", 0);
     struct Case {
