@@ -13,6 +13,8 @@ from . import figures, readouts, soak
 from .runner import Progress, describe_status
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+# Far beyond 1000 attempts (a few minutes of game time each), within what the game accepts.
+MAX_GAME_SECONDS = 1000000
 
 
 def parse_args(argv):
@@ -70,7 +72,7 @@ def main(argv=None):
         if os.path.exists(files[k]):
             os.remove(files[k])
     cmd = [os.path.abspath(a.game), "--headless", "--autoplay", "--seed", str(a.seed),
-           "--stop-after-levels", str(a.levels), "--max-seconds", "100000000",
+           "--stop-after-levels", str(a.levels), "--max-seconds", str(MAX_GAME_SECONDS),
            "--user-dir", files["user"], "--report", files["report"], "--trace", files["trace"],
            "--log", files["log"]]
     if a.data:
@@ -99,8 +101,9 @@ def main(argv=None):
             while progress.done < max(0, started - 1):
                 progress.advance()
     wall = time.monotonic() - t0
-    while progress.done < a.levels:
-        progress.advance()
+    if proc.returncode == 0:
+        while progress.done < a.levels:
+            progress.advance()
 
     with open(files["stderr"], encoding="utf-8", errors="replace") as f:
         sanitizer = soak.sanitizer_reports(f.read())
