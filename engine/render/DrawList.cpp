@@ -141,6 +141,11 @@ DrawList CollectDrawList(const SceneManager& scene, const View& view, MeshLibrar
     DrawList out;
     Collector c(view, meshes, out);
     for (const auto& root : scene.Roots()) c.Visit(*root, -1);
+    // Near to far inside each mesh's group, so that the depth test rejects hidden fragments
+    // before they are shaded.
+    std::stable_sort(
+        out.opaque.begin(), out.opaque.end(),
+        [](const DrawInstance& a, const DrawInstance& b) { return a.depth < b.depth; });
     GroupByMesh(out.opaque);
     GroupByMesh(out.casters);
     std::stable_sort(

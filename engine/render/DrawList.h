@@ -50,7 +50,7 @@ struct DrawInstance {
 };
 
 struct DrawList {
-    std::vector<DrawInstance> opaque;       // grouped by mesh, ascending
+    std::vector<DrawInstance> opaque;       // grouped by mesh, ascending; near to far in a group
     std::vector<DrawInstance> casters;      // every opaque instance, grouped by mesh
     std::vector<DrawInstance> transparent;  // far to near
     std::vector<Sprite> particles;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -32,13 +33,19 @@ Result RunGame(const std::string& args, const testsupport::TempDir& dir) {
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, dir.Read("stderr.txt")};
 }
 
-// A copy of the shipped data whose three levels have no waves at all: each is won as soon as
-// it starts.
-void WriteWavelessData(const testsupport::TempDir& dir) {
+// Four bosses at once: more than the countdown leaves time for.
+constexpr const char* kFourBosses =
+    R"([{"stepType": "afterKill", "delay": 0.5, "enemyType": "boss", "enemiesCount": 4}])";
+
+// A copy of the shipped data whose levels have no waves at all (each is won as soon as it
+// starts), but for the steps given by level index.
+void WriteWavelessData(const testsupport::TempDir& dir,
+                       const std::map<int, const char*>& steps = {}) {
     std::filesystem::copy(BRAKVALE_SOURCE_DATA_DIR, dir.File("data"),
                           std::filesystem::copy_options::recursive);
     auto levels = json::parse(dir.Read("data/levels.json"));
     for (auto& m : levels["levelModels"]) m["steps"] = json::array();
+    for (auto& [level, list] : steps) levels["levelModels"][level]["steps"] = json::parse(list);
     dir.Write("data/levels.json", levels.dump());
 }
 
@@ -64,12 +71,9 @@ TEST(LevelRun, BadLevelChoicesAreCommandLineErrors) {
 // A level without steps, and a step of no enemies, are designer data like any other.
 TEST(LevelRun, EmptyStepListsAndStepsOfNoEnemiesAreValidData) {
     testsupport::TempDir dir;
-    WriteWavelessData(dir);
-    auto levels = json::parse(dir.Read("data/levels.json"));
-    levels["levelModels"][1]["steps"] = json::parse(
-        R"([{"stepType": "afterKill", "delay": 1, "enemyType": "fire", "enemiesCount": 0},
-            {"stepType": "time", "delay": 0, "enemyType": "normal", "enemiesCount": 0}])");
-    dir.Write("data/levels.json", levels.dump());
+    WriteWavelessData(dir, {{1, R"([
+        {"stepType": "afterKill", "delay": 1, "enemyType": "fire", "enemiesCount": 0},
+        {"stepType": "time", "delay": 0, "enemyType": "normal", "enemiesCount": 0}])"}});
     Result r = RunGame("--check-data --data " + dir.File("data"), dir);
     EXPECT_EQ(r.status, 0) << r.err;
     r = RunGame("--headless --level 1 --data " + dir.File("data") +
@@ -120,7 +124,8 @@ TEST(LevelRun, ARunLimitedToOneLevelEndsTenSecondsAfterItsResult) {
     EXPECT_NEAR(report["gameSeconds"].get<double>(), 1.0 / 60 + 10.0, 1.0 / 60 + 1e-6);
 }
 
-// Analytics progression events of a run, as (status, name) pairs.
+// Analytics progression events of a run, as (status, name) pairs. Repeats in a row are folded:
+// each boss's countdown that runs out shows the lose screen again and reports the fail again.
 std::vector<std::pair<std::string, std::string>> Progression(const std::string& jsonl) {
     std::vector<std::pair<std::string, std::string>> out;
     std::size_t at = 0;
@@ -133,18 +138,14 @@ std::vector<std::pair<std::string, std::string>> Progression(const std::string& 
         }
         at = end + 1;
     }
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
 // The player goes on as a person would: continue after a win, try again after a loss.
 TEST(LevelRun, TheAutoplayerClicksThroughTheResultScreens) {
     testsupport::TempDir dir;
-    WriteWavelessData(dir);
-    // Level 1: four bosses at once, more than the countdown leaves time for.
-    auto levels = json::parse(dir.Read("data/levels.json"));
-    levels["levelModels"][1]["steps"] = json::parse(
-        R"([{"stepType": "afterKill", "delay": 0.5, "enemyType": "boss", "enemiesCount": 4}])");
-    dir.Write("data/levels.json", levels.dump());
+    WriteWavelessData(dir, {{1, kFourBosses}});
     Result r =
         RunGame("--headless --autoplay --seed 2 --data " + dir.File("data") +
                     " --stop-after-levels 3 --max-seconds 200 --report " + dir.File("r.json"),
@@ -161,9 +162,6 @@ TEST(LevelRun, TheAutoplayerClicksThroughTheResultScreens) {
     EXPECT_EQ(a[2]["level"], 1) << "try again replays the level";
     using P = std::pair<std::string, std::string>;
     auto events = Progression(dir.Read("user/analytics.jsonl"));
-    // Each boss's countdown that runs out shows the lose screen again, and reports the fail
-    // again.
-    events.erase(std::unique(events.begin(), events.end()), events.end());
     std::vector<P> expected{{"start", "Level_0"}, {"complete", "Level_0"}, {"start", "Level_1"},
                             {"fail", "Level_1"},  {"attempts", "Level_1"}, {"start", "Level_1"}};
     ASSERT_GE(events.size(), expected.size());
@@ -175,11 +173,7 @@ TEST(LevelRun, TheAutoplayerClicksThroughTheResultScreens) {
 // the same story, event for event.
 TEST(LevelRun, ThirtyAttemptsMatchTheAnalyticsOneToOne) {
     testsupport::TempDir dir;
-    WriteWavelessData(dir);
-    auto levels = json::parse(dir.Read("data/levels.json"));
-    levels["levelModels"][2]["steps"] = json::parse(
-        R"([{"stepType": "afterKill", "delay": 0.5, "enemyType": "boss", "enemiesCount": 4}])");
-    dir.Write("data/levels.json", levels.dump());
+    WriteWavelessData(dir, {{2, kFourBosses}});
     Result r =
         RunGame("--headless --autoplay --seed 9 --data " + dir.File("data") +
                     " --stop-after-levels 30 --max-seconds 3000 --report " + dir.File("r.json"),
@@ -207,9 +201,7 @@ TEST(LevelRun, ThirtyAttemptsMatchTheAnalyticsOneToOne) {
     }
     EXPECT_GT(won, 0);
     EXPECT_GT(lost, 0);
-    auto events = Progression(dir.Read("user/analytics.jsonl"));
-    events.erase(std::unique(events.begin(), events.end()), events.end());
-    EXPECT_EQ(events, expected);
+    EXPECT_EQ(Progression(dir.Read("user/analytics.jsonl")), expected);
 }
 
 TEST(LevelRun, TheSameSeedReplaysTheSameAutoplayedGame) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "engine/render/RenderMath.h"
 #include "engine/render/gl/GlProgram.h"
@@ -14,7 +15,10 @@
 namespace engine::render {
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
+// While things move, the sun's map is redrawn every few frames only: shadows trail by at most
+// that many frames, and the frames between skip a whole pass over the geometry.
+constexpr int kShadowRedrawFrames = 3;
 constexpr int kMaxOutline = 32;
 const glm::vec3 kToSun = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.35f));
 const glm::vec3 kSunColor(1.0f, 0.95f, 0.85f);
@@ -45,6 +49,13 @@ InstanceData Pack(const DrawInstance& d, bool roundQuad) {
     out.extra[0] = d.lens ? 1.0f : 0.0f;
     out.extra[1] = roundQuad ? 1.0f : 0.0f;
     return out;
+}
+
+// The source with `#define name` after its version line.
+std::string WithDefine(const char* source, const char* name) {
+    std::string s(source);
+    auto eol = s.find('\n');
+    return s.insert(eol + 1, std::string("#define ") + name + "\n");
 }
 
 void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) {
@@ -101,7 +112,9 @@ bool ScreenBounds(const std::vector<DrawInstance>& list, const glm::mat4& viewPr
 }  // namespace
 
 struct SceneRenderer::Impl {
-    GlProgram lit, depth, sprite, outlineRows, outlineColumns;
+    // `round` is `lit` for quads drawn as discs: a shader that may discard loses the early
+    // depth test, so only the quads pay for it.
+    GlProgram lit, round, depth, sprite, outlineRows, outlineColumns, lens;
     std::vector<GpuMesh> gpu;
     GLuint instanceVbo = 0;
     GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
@@ -110,6 +123,7 @@ struct SceneRenderer::Impl {
     glm::mat4 lightViewProj{1.0f};
     std::size_t shadowHash = 0;
     bool shadowValid = false;
+    int framesSinceShadow = 0;
     // Outline targets, sized like the screen.
     GLuint maskFbo = 0, maskTex = 0, rowsFbo = 0, rowsTex = 0;
     int maskW = 0, maskH = 0;
@@ -117,10 +131,12 @@ struct SceneRenderer::Impl {
 
     Impl()
         : lit(shaders::kLitVertex, shaders::kLitFragment),
+          round(shaders::kLitVertex, WithDefine(shaders::kLitFragment, "ROUND")),
           depth(shaders::kDepthVertex, shaders::kDepthFragment),
           sprite(shaders::kSpriteVertex, shaders::kSpriteFragment),
           outlineRows(shaders::kFullscreenVertex, shaders::kOutlineRowFragment),
-          outlineColumns(shaders::kFullscreenVertex, shaders::kOutlineColumnFragment) {
+          outlineColumns(shaders::kFullscreenVertex, shaders::kOutlineColumnFragment),
+          lens(shaders::kFullscreenVertex, shaders::kLensFragment) {
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &emptyVao);
         MakeSpriteBuffers();
@@ -302,7 +318,9 @@ struct SceneRenderer::Impl {
             }
             hash = hash * 31u + static_cast<std::size_t>(d.mesh);
         }
-        if (shadowValid && hash == shadowHash) return;
+        ++framesSinceShadow;
+        if (shadowValid && (hash == shadowHash || framesSinceShadow < kShadowRedrawFrames)) return;
+        framesSinceShadow = 0;
         shadowHash = hash;
         shadowValid = true;
         if (casters.empty()) {
@@ -326,22 +344,20 @@ struct SceneRenderer::Impl {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    void UseLit(const View& view, const glm::mat4& viewProj) {
-        lit.Use();
-        SetMatrix(lit, "uViewProj", viewProj);
-        SetMatrix(lit, "uLightViewProj", lightViewProj);
-        SetVec3(lit, "uToSun", kToSun);
-        SetVec3(lit, "uSunColor", kSunColor);
-        SetVec3(lit, "uSkyColor", kSkyColor);
-        SetVec3(lit, "uGroundColor", kGroundColor);
-        SetVec3(lit, "uFogColor", kFogColor);
-        SetVec3(lit, "uEye", ToGlm(view.eye));
-        glUniform1f(lit.Uniform("uFogDensity"), kFogDensity);
-        glUniform4f(lit.Uniform("uViewport"), 0, 0, static_cast<float>(view.width),
-                    static_cast<float>(view.height));
+    void UseLit(const GlProgram& program, const View& view, const glm::mat4& viewProj) {
+        program.Use();
+        SetMatrix(program, "uViewProj", viewProj);
+        SetMatrix(program, "uLightViewProj", lightViewProj);
+        SetVec3(program, "uToSun", kToSun);
+        SetVec3(program, "uSunColor", kSunColor);
+        SetVec3(program, "uSkyColor", kSkyColor);
+        SetVec3(program, "uGroundColor", kGroundColor);
+        SetVec3(program, "uFogColor", kFogColor);
+        SetVec3(program, "uEye", ToGlm(view.eye));
+        glUniform1f(program.Uniform("uFogDensity"), kFogDensity);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glUniform1i(lit.Uniform("uShadow"), 0);
+        glUniform1i(program.Uniform("uShadow"), 0);
     }
 
     void SpritePass(const std::vector<Sprite>& sprites, const View& view,
@@ -368,6 +384,21 @@ struct SceneRenderer::Impl {
         counters.triangles += sprites.size() * 2;
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
+    }
+
+    void LensPass(const Color& c, const View& view) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_DEPTH_TEST);
+        lens.Use();
+        glUniform4f(lens.Uniform("uColor"), c.r, c.g, c.b, c.a);
+        glUniform4f(lens.Uniform("uViewport"), 0, 0, static_cast<float>(view.width),
+                    static_cast<float>(view.height));
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++counters.drawCalls;
+        glEnable(GL_DEPTH_TEST);
     }
 
     void OutlinePass(MeshLibrary& lib, const std::vector<DrawInstance>& targets,
@@ -452,7 +483,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    m.UseLit(view, viewProj);
+    m.UseLit(m.lit, view, viewProj);
     std::vector<DrawInstance> quads;
     std::vector<DrawInstance> solids;
     solids.reserve(list.opaque.size());
@@ -460,7 +491,9 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
         (meshes_.Mesh(d.mesh).indices.size() == 6 ? quads : solids).push_back(d);
     m.DrawInstances(meshes_, solids, false);
     glDisable(GL_CULL_FACE);
+    m.UseLit(m.round, view, viewProj);
     m.DrawInstances(meshes_, quads, false);
+    m.UseLit(m.lit, view, viewProj);
 
     // See-through, far to near, without writing depth.
     glEnable(GL_BLEND);
@@ -474,12 +507,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     m.SpritePass(list.particles, view, viewProj);
 
     // Lenses sit in front of the eye, over everything in the world.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    m.UseLit(view, viewProj);
-    m.DrawInstances(meshes_, lenses, true);
-    glEnable(GL_DEPTH_TEST);
+    for (const auto& l : lenses) m.LensPass(l.color, view);
 
     for (std::size_t i = 0; i < outlines.size() && i < list.outlined.size(); ++i)
         m.OutlinePass(meshes_, list.outlined[i], outlines[i], view, viewProj);

@@ -3,13 +3,12 @@
 
 namespace engine::render::shaders {
 
-// Instance attributes: 2..5 model matrix, 6 colour, 7 extra (x: lens, y: round quad).
+// Instance attributes: 2..5 model matrix, 6 colour (7: spare flags, unused by these passes).
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iExtra;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
@@ -17,7 +16,6 @@ out vec4 vColor;
 out vec3 vWorld;
 out vec4 vLight;
 out vec2 vLocal;
-flat out vec2 vExtra;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     mat3 m = mat3(iModel);
@@ -28,7 +26,6 @@ void main() {
     vWorld = w.xyz;
     vLight = uLightViewProj * w;
     vLocal = aPos.xy;
-    vExtra = iExtra.xy;
     gl_Position = uViewProj * w;
 }
 )";
@@ -39,7 +36,6 @@ in vec4 vColor;
 in vec3 vWorld;
 in vec4 vLight;
 in vec2 vLocal;
-flat in vec2 vExtra;
 uniform sampler2DShadow uShadow;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
@@ -48,29 +44,21 @@ uniform vec3 uGroundColor;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform vec4 uViewport;
 out vec4 fragColor;
 
 float Shadow(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uToSun), 0.0));
+    float bias = 0.0025 + 0.005 * (1.0 - max(dot(n, uToSun), 0.0));
     // One comparison tap: linear filtering of the depth map already blends four texels.
     return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 
 void main() {
     float alpha = vColor.a;
-    if (vExtra.x > 0.5) {
-        // A lens: clear inside a circle around the view centre, the colour at the rim.
-        vec2 c = uViewport.xy + uViewport.zw * 0.5;
-        float d = length(gl_FragCoord.xy - c) / (0.5 * uViewport.w);
-        alpha *= smoothstep(0.78, 0.86, d);
-        if (alpha <= 0.003) discard;
-        fragColor = vec4(vColor.rgb, alpha);
-        return;
-    }
-    if (vExtra.y > 0.5 && dot(vLocal, vLocal) > 0.25) discard;
+#ifdef ROUND
+    if (dot(vLocal, vLocal) > 0.25) discard;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = dot(n, uToSun);
@@ -124,6 +112,21 @@ void main() {
     float a = vColor.a * (1.0 - smoothstep(0.2, 1.0, d));
     if (a <= 0.003) discard;
     fragColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+// A lens over the whole view: clear inside a circle around the view centre, the colour at the
+// rim. Drawn as a full-view triangle with a shader that does nothing else.
+inline constexpr const char* kLensFragment = R"(#version 330 core
+uniform vec4 uColor;
+uniform vec4 uViewport;
+out vec4 fragColor;
+void main() {
+    vec2 c = uViewport.xy + uViewport.zw * 0.5;
+    float d = length(gl_FragCoord.xy - c) / (0.5 * uViewport.w);
+    float a = uColor.a * smoothstep(0.78, 0.86, d);
+    if (a <= 0.003) discard;
+    fragColor = vec4(uColor.rgb, a);
 }
 )";
 
