@@ -29,6 +29,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/time/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/core/PlayObserver.h"
 #include "game/core/Types.h"
 #include "game/enemies/EnemyModel.h"
 #include "game/enemies/EnemyPartTarget.h"
@@ -102,6 +103,7 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     void HitNeutral(const std::shared_ptr<Neutral>& curNeutral);
     void HitAndEatNeutral(const std::shared_ptr<Neutral>& curNeutral);
     void FireBuilding(const engine::Handle<Building>& curBuilding);
+    void HoldInPlace(const std::shared_ptr<Neutral>& curNeutral, AttackKind kind);
 
     // Damage.
     void PartHit(engine::Handle<EnemyView> curView, engine::Handle<EnemyPartTarget> curPart,

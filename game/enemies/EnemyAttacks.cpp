@@ -65,14 +65,19 @@ void Enemy::GrabNeutral(const std::shared_ptr<Neutral>& curNeutral) {
         .SetTarget(*view_);
 }
 
-void Enemy::HitNeutral(const std::shared_ptr<Neutral>& curNeutral) {
-    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::strike);
+// The strike and the meal keep the enemy standing on its victim until their sequence ends.
+void Enemy::HoldInPlace(const std::shared_ptr<Neutral>& curNeutral, AttackKind kind) {
+    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, kind);
     carrying = true;
     carryingNeutral = curNeutral;
     neutralReleased_ = false;
     SetDestination(view_->transform().position());
     view_->agent->SetEnabled(false);
     curNeutral->SetGrabbed();
+}
+
+void Enemy::HitNeutral(const std::shared_ptr<Neutral>& curNeutral) {
+    HoldInPlace(curNeutral, AttackKind::strike);
 
     std::weak_ptr<Enemy> weak = weak_from_this();
     grabSeq = engine::Tweens::Sequence();
@@ -96,13 +101,7 @@ void Enemy::HitNeutral(const std::shared_ptr<Neutral>& curNeutral) {
 }
 
 void Enemy::HitAndEatNeutral(const std::shared_ptr<Neutral>& curNeutral) {
-    PlayReports::NeutralAttacked(view_.Get(), builtType, *curNeutral, AttackKind::eat);
-    carrying = true;
-    carryingNeutral = curNeutral;
-    neutralReleased_ = false;
-    SetDestination(view_->transform().position());
-    view_->agent->SetEnabled(false);
-    curNeutral->SetGrabbed();
+    HoldInPlace(curNeutral, AttackKind::eat);
 
     std::weak_ptr<Enemy> weak = weak_from_this();
     NeutralView* nv = curNeutral->View();

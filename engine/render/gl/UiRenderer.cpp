@@ -117,8 +117,9 @@ PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int he
     }
 
     if (stats) {
-        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(width) - 10, 10), ImGuiCond_Always,
-                                ImVec2(1, 0));
+        // Bottom right, clear of the game's buttons along the top.
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(width) - 10, h - 10), ImGuiCond_Always,
+                                ImVec2(1, 1));
         ImGui::SetNextWindowBgAlpha(0.6f);
         ImGui::Begin("Frame", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
