@@ -12,6 +12,8 @@
 #include "game/core/DataObjectRules.h"
 #include "game/core/DataPaths.h"
 #include "game/core/GameManager.h"
+#include "game/level/Building.h"
+#include "game/level/LevelView.h"
 
 namespace Brakvale {
 namespace {
@@ -117,6 +119,15 @@ void ValidateLevelTemplate(const engine::Prefab<LevelView>& t, bool standing) {
                                   : "a level needs at least one destination");
     level.RequireEntries("enemiesSpawnPoints", 1, "a level needs at least one enemy spawn point");
     level.RequireSet({"grabbedNeutralsDestPos"});
+    // The fire takes windows in the order of fireEffects and hides the window it lights.
+    for (const auto& b : t.Get()->allBuildings) {
+        Building* house = b.Get();
+        if (!house || house->windows.size() >= house->fireEffects.size()) continue;
+        Site{house, level.file}.Fail(
+            "windows", "a house needs a window for each of its fireEffects (" +
+                           std::to_string(house->windows.size()) + " windows, " +
+                           std::to_string(house->fireEffects.size()) + " fireEffects)");
+    }
 }
 
 void ValidateLevels(const LevelsSettings& levels, const PrefabsSO& prefabs,

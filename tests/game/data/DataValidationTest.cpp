@@ -129,6 +129,18 @@ TEST_F(DataValidationTest, EachBrokenRuleStopsWithFileFieldAndReason) {
              });
          },
          "prefabs/level_town.json", "$.components[0].destinations", "at least eight stands"},
+        {"a house with fewer windows than fires",
+         [](auto& t) {
+             t.Edit("prefabs/level_town.json", [](json& j) {
+                 for (auto& group : j["children"])
+                     if (group["name"] == "Buildings") {
+                         auto& house = RootComponent(group["children"][0], "Building");
+                         house["windows"].erase(house["windows"].size() - 1);
+                     }
+             });
+         },
+         "prefabs/level_town.json", "$.children[7].children[0].components[0].windows",
+         "a window for each of its fireEffects"},
         {"no townsperson spawn point",
          [](auto& t) {
              t.Edit("prefabs/level_town.json",
