@@ -78,7 +78,8 @@ def main(argv=None):
     if a.data:
         cmd += ["--data", os.path.abspath(a.data)]
     env = dict(os.environ)
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    # A small quarantine fills within the warm-up, so that what grows afterwards is the game's.
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:quarantine_size_mb=16")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
     print(f"soak: {shlex.join(cmd)}", file=sys.stderr)
 
