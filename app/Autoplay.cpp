@@ -42,7 +42,7 @@ constexpr float kCarrier = 100, kStriker = 94, kEater = 98, kBoss = 85, kBurner 
 constexpr float kExplosive = 68, kPerEnemyNearExplosive = 7, kStick = 12;
 constexpr float kBlastReach = 4.5f;  // a little inside the blast's five units
 // Spread of where the eye settles on a target: a base and a growth with distance (units).
-constexpr float kAimSpreadNear = 0.05f, kAimSpreadPerUnit = 0.0045f;
+constexpr float kAimSpreadNear = 0.07f, kAimSpreadPerUnit = 0.0065f;
 // Held on a target this long without a shot, the eye looks again.
 constexpr double kNoShotSeconds = 1.6;
 
@@ -224,6 +224,16 @@ void Autoplay::Look(double now) {
         bool bodyShows = Sees(*cam, body, &view->transform());
         if (!bodyShows && !headShows) continue;
         Seen& s = seen_[e.get()];
+        if (s.noticedAt < 0) {
+            // Far from the sight it takes longer to catch the eye.
+            float off = 0;
+            Vec3 sp = cam->WorldToScreenPoint(body);
+            off = std::hypot(sp.x - engine::Input::ScreenWidth() * 0.5f,
+                             sp.y - engine::Input::ScreenHeight() * 0.5f) /
+                  static_cast<float>(engine::Input::ScreenWidth());
+            s.noticedAt = now + Uniform(kNoticeMinSeconds, kNoticeMaxSeconds) +
+                          kNoticePerScreen * std::min(off, 1.f);
+        }
         s.body = body;
         s.head = head;
         s.headShows = headShows;
@@ -263,7 +273,8 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     std::vector<std::pair<const Brakvale::Enemy*, const Seen*>> known;
     for (const auto& e : *data.AllEnemies()) {
         auto it = seen_.find(e.get());
-        if (it != seen_.end()) known.push_back({e.get(), &it->second});
+        if (it != seen_.end() && now >= it->second.noticedAt)
+            known.push_back({e.get(), &it->second});
     }
     for (auto [e, s] : known) {
         float p = 0;
@@ -319,8 +330,9 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
 
     if (best && best->id != targetId_) {
         targetId_ = best->id;
-        engageAt_ = now + Uniform(0.35f, 0.8f);
+        engageAt_ = now + Uniform(0.5f, 1.1f);
         redrawAim_ = true;
+        flickDrawn_ = false;
         missStreak_ = 0;
         lastShotAt_ = now;
     }
@@ -385,8 +397,13 @@ void Autoplay::Aim(double now, const Target& target, engine::InputFrame& f) {
     // degrees, a full height tilts it by 64 (dragging up raises it).
     float dx = dYaw / Brakvale::Hero::kYawPerScreenWidth * w;
     float dy = -dPitch / Brakvale::Hero::kPitchPerScreenHeight * h;
-    float sx = dx * 0.35f + Normal(kTremorPixels);
-    float sy = dy * 0.35f + Normal(kTremorPixels);
+    float dt = lastPoll_ < 0 ? 0.f : static_cast<float>(std::min(now - lastPoll_, 0.1));
+    lastPoll_ = now;
+    float sx = 0, sy = 0;
+    Slip(now, dt, sx, sy, dx, dy);
+    if (now < lapseUntil_) return;
+    sx = (dx + sx) * 0.35f + Normal(kTremorPixels);
+    sy = (dy + sy) * 0.35f + Normal(kTremorPixels);
     float len = std::hypot(sx, sy);
     if (len > kMaxStepPixels) {
         sx *= kMaxStepPixels / len;
@@ -403,6 +420,23 @@ void Autoplay::Aim(double now, const Target& target, engine::InputFrame& f) {
     }
     x_ = nx;
     y_ = ny;
+}
+
+void Autoplay::Slip(double now, float dt, float& sx, float& sy, float dx, float dy) {
+    // The first move onto a new target is a flick that lands a little off (over or short,
+    // and aside), then the hand corrects over a moment.
+    if (!flickDrawn_) {
+        flickDrawn_ = true;
+        flickAt_ = now;
+        float dist = std::hypot(dx, dy);
+        flickX_ = Normal(kFlickError) * dist + Normal(3.f);
+        flickY_ = Normal(kFlickError) * dist + Normal(3.f);
+    }
+    float left = std::exp(-static_cast<float>((now - flickAt_) / kFlickSettleSeconds));
+    sx = flickX_ * left;
+    sy = flickY_ * left;
+    if (now >= lapseUntil_ && Uniform(0.f, 1.f) < kLapsesPerSecond * dt)
+        lapseUntil_ = now + Uniform(kLapseMinSeconds, kLapseMaxSeconds);
 }
 
 void Autoplay::Press(double now, float x, float y, engine::InputFrame& f) {

@@ -41,6 +41,16 @@ class Autoplay final : public engine::InputSource {
     static constexpr double kScopeSettleSeconds = 0.3;  // the scope view after a press
     static constexpr double kMemorySeconds = 3.0;
     static constexpr double kScreenWaitSeconds = 1.0;  // on a faded-in result screen
+    // Noticing: a new enemy is taken in after kNoticeSeconds (a range), longer the farther it
+    // shows from the sight, up to kNoticePerScreen more for one a screen width away.
+    static constexpr float kNoticeMinSeconds = 0.5f, kNoticeMaxSeconds = 1.3f;
+    static constexpr float kNoticePerScreen = 2.0f;
+    // A flick onto a new target lands beside it by about this share of the way, then settles.
+    static constexpr float kFlickError = 0.18f;
+    static constexpr double kFlickSettleSeconds = 0.3;
+    // Lapses: a chance per second of looking away for a moment, the hand still.
+    static constexpr float kLapsesPerSecond = 0.1f;
+    static constexpr float kLapseMinSeconds = 0.6f, kLapseMaxSeconds = 1.8f;
 
     explicit Autoplay(std::uint64_t seed);
     engine::InputFrame Poll(double timeAfterAdvance) override;
@@ -55,8 +65,11 @@ class Autoplay final : public engine::InputSource {
         engine::Vec3 head, body;
         bool headShows = false;
         double at = -1;
+        double noticedAt = -1;  // a new face needs a moment before the eye takes it in
     };
 
+    // A human hand's slips: the flick beside a new target, the lapses.
+    void Slip(double now, float dt, float& sx, float& sy, float dx, float dy);
     // Result screens: true while one is up (the hand belongs to it).
     bool PlayResultScreens(double now, engine::InputFrame& f);
     void Look(double now);
@@ -86,6 +99,11 @@ class Autoplay final : public engine::InputSource {
     bool redrawAim_ = false;
     double lastShotAt_ = 0;
     int missStreak_ = 0;
+    // Slips.
+    bool flickDrawn_ = false;
+    float flickX_ = 0, flickY_ = 0;  // pixels beside the target the flick lands
+    double flickAt_ = 0;
+    double lapseUntil_ = 0, lastPoll_ = -1;
     // Result screens.
     const void* screenUp_ = nullptr;
     double screenSince_ = -1;

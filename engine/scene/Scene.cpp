@@ -38,7 +38,7 @@ void SceneManager::Refresh(Component& c) {
         c.live_ = true;
         c.liveIndex_ = live_.size();
         live_.push_back(&c);
-        if (!c.started_) pendingStart_.push_back(c.weak_from_this());
+        if (!c.started_) pendingStart_.push_back({&c, c.weak_from_this()});
         Call("OnEnable", c, [&] { c.OnEnable(); });
     } else if (!should && c.live_) {
         Unregister(c);
@@ -197,15 +197,17 @@ void SceneManager::LoadSceneNow(const std::string& name) {
 }
 
 void SceneManager::RunStarts() {
-    std::vector<std::weak_ptr<Component>> batch;
+    std::vector<PendingStart> batch;
     batch.swap(pendingStart_);
-    for (auto& w : batch) {
-        auto c = w.lock();
-        if (!c || c->started_ || c->destroyed_) continue;
-        if (!c->live_) {
-            pendingStart_.push_back(w);  // starts when it is first enabled
+    for (auto& p : batch) {
+        if (p.owner.expired()) continue;
+        Component* raw = p.component;
+        if (raw->started_ || raw->destroyed_) continue;
+        if (!raw->live_) {
+            pendingStart_.push_back(std::move(p));  // starts when it is first enabled
             continue;
         }
+        auto c = p.owner.lock();  // kept alive through its Start
         c->started_ = true;
         Call("Start", *c, [&] { c->Start(); });
     }

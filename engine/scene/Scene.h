@@ -74,7 +74,13 @@ class SceneManager {
     std::vector<std::shared_ptr<GameObject>> roots_;
     std::vector<Component*> live_;
     bool liveDirty_ = false;
-    std::vector<std::weak_ptr<Component>> pendingStart_;
+    // Components waiting for Start, in the order they were enabled; the raw pointer is read
+    // only while the weak one has not expired, so waiting costs no reference counting.
+    struct PendingStart {
+        Component* component;
+        std::weak_ptr<Component> owner;
+    };
+    std::vector<PendingStart> pendingStart_;
     struct PendingDestroy {
         std::weak_ptr<GameObject> object;
         double due;

@@ -61,10 +61,12 @@ std::vector<std::string> ExpectedLines(const json& attempts) {
 
 struct Case {
     const char* name;
-    // Steps for the first level instead of the shipped ones (empty: shipped data).
+    // Steps for the first level (or every level) instead of the shipped ones (empty: shipped
+    // data).
     const char* firstLevelSteps;
     int attempts;
     const char* expectResults;  // "won lost ..."
+    bool everyLevel = false;    // the steps replace those of every level, not only the first
 };
 
 class AutoplayAnalyticsRun : public ::testing::TestWithParam<Case> {};
@@ -77,7 +79,10 @@ TEST_P(AutoplayAnalyticsRun, EveryAttemptHasItsAnalyticsLinesInOrder) {
         std::filesystem::copy(BRAKVALE_SOURCE_DATA_DIR, dir.File("data"),
                               std::filesystem::copy_options::recursive);
         auto levels = json::parse(dir.Read("data/levels.json"));
-        levels["levelModels"][0]["steps"] = json::parse(c.firstLevelSteps);
+        for (auto& model : levels["levelModels"]) {
+            model["steps"] = json::parse(c.firstLevelSteps);
+            if (!c.everyLevel) break;
+        }
         dir.Write("data/levels.json", levels.dump());
         data = dir.File("data");
     }
@@ -100,8 +105,12 @@ TEST_P(AutoplayAnalyticsRun, EveryAttemptHasItsAnalyticsLinesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, AutoplayAnalyticsRun,
     ::testing::Values(
-        // Four levels won in a row: continue after each win screen, past the wrap.
-        Case{"ShippedLevelsWon", "", 4, "won won won won"},
+        // Four levels won in a row: continue after each win screen, past the wrap. The
+        // shipped levels are meant to be lost now and then, so every level gets a light wave.
+        Case{"LightLevelsWon",
+             R"([{"id": 1, "stepType": "afterKill", "delay": 2.0, "enemyType": "normal",
+                  "enemiesCount": 2}])",
+             4, "won won won won", true},
         // Two bosses at once: the first one's countdown is never stopped and the level is
         // lost before its last step; the player tries again.
         Case{"TwoBossesLost",

@@ -33,6 +33,15 @@ Rigidbody* LiveBodyOn(const GameObject& go) {
     return nullptr;
 }
 
+// Identifies the chain of transforms from `t` up to its root: the attached body can change
+// only with it (or when a body comes or goes, which marks every look-up stale).
+std::uint64_t AncestryOf(const Transform& t) {
+    std::uint64_t n = 1469598103934665603ull;
+    for (const Transform* p = &t; p; p = p->parent())
+        n = (n ^ reinterpret_cast<std::uintptr_t>(p)) * 1099511628211ull;
+    return n;
+}
+
 bool HearsStay(const GameObject& go, bool trigger) {
     for (auto& c : go.Components())
         if (c->IsLive() && c->HearsStay(trigger)) return true;
@@ -432,6 +441,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     if (lookUp) {
         e.bodyOnObject = LiveBodyOn(*e.go);
         e.attached = c.attachedRigidbody();
+        e.ancestry = AncestryOf(c.transform());
     }
     Rigidbody* rb = e.bodyOnObject;
     bool primary = rb && !c.isTrigger && (!rb->primary_ || rb->primary_ == &e);
@@ -447,7 +457,14 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         if (body) ApplyBodySettings(e, *body);
         return false;
     }
-    if (!lookUp) e.attached = c.attachedRigidbody();  // the parent may have changed
+    if (!lookUp) {
+        // The parent may have changed: look the body up again only then.
+        const std::uint64_t ancestry = AncestryOf(c.transform());
+        if (ancestry != e.ancestry) {
+            e.attached = c.attachedRigidbody();
+            e.ancestry = ancestry;
+        }
+    }
     e.placement = placement;
     e.fields = fields;
     ShapePose pose = PoseOf(c);
@@ -658,9 +675,9 @@ void World::ApplyForces(bool first) {
         Rigidbody& rb = *e->body;
         btRigidBody* r = e->rigid();
         const Vec3 none{};
-        if (first && (rb.setVelocity_ || rb.setAngularVelocity_ || !(rb.impulse_ == none) ||
-                      !(rb.torqueImpulse_ == none) || !(rb.force_ == none) ||
-                      !(rb.torque_ == none)))
+        if (first &&
+            (rb.setVelocity_ || rb.setAngularVelocity_ || !(rb.impulse_ == none) ||
+             !(rb.torqueImpulse_ == none) || !(rb.force_ == none) || !(rb.torque_ == none)))
             r->activate(true);
         r->applyCentralForce(ToBt(rb.force_));
         r->applyTorque(ToBt(rb.torque_));

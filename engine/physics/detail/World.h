@@ -75,9 +75,10 @@ struct Entry {
 
     bool trigger = false;
     Kind kind = Kind::Static;
-    Rigidbody* body = nullptr;      // the Rigidbody this collider is the shape of
-    Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
-    bool dirty = false;             // rebuild at the next refresh
+    Rigidbody* body = nullptr;          // the Rigidbody this collider is the shape of
+    Rigidbody* attached = nullptr;      // attachedRigidbody() at the last refresh
+    std::uint64_t ancestry = 0;         // the parent chain `attached` was looked up along
+    bool dirty = false;                 // rebuild at the next refresh
     Rigidbody* bodyOnObject = nullptr;  // the live Rigidbody on this object, looked up on change
     // What the pose was last computed from: unchanged placement and fields mean no work.
     std::uint64_t placement = 0;
