@@ -57,6 +57,7 @@ void MainScreen::OnEnable() {
     if (auto* count = neutralsCountLbl.Get()) count->text = CountText(0);
     killedNeutrals = 0;
     won_ = false;
+    heldCountdownRanOut_ = false;
     auto& events = EventSystem::Instance();
     events.UiEvents().StartBossTimer.Subscribe(this, &MainScreen::StartBossTimer);
     events.UiEvents().StopBossTimer.Subscribe(this, &MainScreen::StopBossTimer);
@@ -83,10 +84,11 @@ engine::Routine MainScreen::HideStartLevelHintLbl() {
 
 void MainScreen::StartBossTimer() {
     if (auto* timer = timerLbl.Get()) engine::ScaleTo(timer->transform(), 1.0f, kTweenSeconds);
-    bossTimerCoroutine = StartRoutine(TimerCoroutine());
+    heldCountdownRanOut_ = false;
+    bossTimerCoroutine = StartRoutine(TimerCoroutine(++countdownsStarted_));
 }
 
-engine::Routine MainScreen::TimerCoroutine() {
+engine::Routine MainScreen::TimerCoroutine(int countdown) {
     std::int32_t remaining = kCountdownSteps;
     co_await engine::WaitForSeconds(0.5);
     for (std::int32_t step = 0; step < kCountdownSteps; ++step) {
@@ -101,13 +103,14 @@ engine::Routine MainScreen::TimerCoroutine() {
     }
     if (auto* timer = timerLbl.Get()) engine::ScaleTo(timer->transform(), 0.0f, kTweenSeconds);
     if (won_) co_return;
+    if (countdown == countdownsStarted_) heldCountdownRanOut_ = true;
     EventSystem::Instance().MainEvents().Lose.Raise();
     co_await engine::WaitForSeconds(kLoseScreenDelay);
     EventSystem::Instance().UiEvents().ShowLoseScreen.Raise();
 }
 
 void MainScreen::StopBossTimer() {
-    if (bossTimerCoroutine) StopRoutine(bossTimerCoroutine);
+    if (bossTimerCoroutine && !heldCountdownRanOut_) StopRoutine(bossTimerCoroutine);
     if (auto* timer = timerLbl.Get()) engine::ScaleTo(timer->transform(), 0.0f, kTweenSeconds);
 }
 

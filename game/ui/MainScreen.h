@@ -60,9 +60,14 @@ class MainScreen : public engine::ComponentOf<MainScreen> {
     void LoseLevel();
     void AddPortrait(const std::string& sprite);
     engine::Routine HideStartLevelHintLbl();
-    engine::Routine TimerCoroutine();
+    engine::Routine TimerCoroutine(int countdown);
 
     bool won_ = false;
+    // The countdown held in bossTimerCoroutine (numbered from the start of the screen) has run
+    // out and raised Lose: a boss killed in its last second must not cancel the lose screen,
+    // or the lost level would never end.
+    int countdownsStarted_ = 0;
+    bool heldCountdownRanOut_ = false;
 };
 
 }  // namespace Brakvale

@@ -154,6 +154,20 @@ TEST_F(MainScreenTest, ABossKilledDuringTheCountdownStopsItAndTheLabelShrinksAwa
     EXPECT_FLOAT_EQ(TimerScale(), 0.0f);
 }
 
+// The boss shot dead in the second between a run-out countdown's Lose and its lose screen: the
+// level is lost and must still end with the lose screen.
+TEST_F(MainScreenTest, ABossKilledAfterTheCountdownRanOutStillGetsTheLoseScreen) {
+    Start();
+    Raise(Events().UiEvents().StartBossTimer);
+    double started = engine::Time::Now();
+    ASSERT_TRUE(RunUntil("Lose", 25.0));
+    RunFor(0.25);
+    Raise(Events().UiEvents().StopBossTimer);
+    ASSERT_TRUE(RunUntil("ShowLoseScreen", 2.0));
+    ExpectSecondsAfter("ShowLoseScreen", started, 21.5);
+    EXPECT_EQ(recorder.Count("Lose"), 1);
+}
+
 TEST_F(MainScreenTest, StoppingWithoutACountdownOnlyKeepsTheLabelHidden) {
     Start();
     Raise(Events().UiEvents().StopBossTimer);
