@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -189,8 +190,10 @@ struct SceneRenderer::Impl {
                      GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float farDepth[] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glGenFramebuffers(1, &shadowFbo);
@@ -347,14 +350,17 @@ struct SceneRenderer::Impl {
     void UseLit(const GlProgram& program, const View& view, const glm::mat4& viewProj) {
         program.Use();
         SetMatrix(program, "uViewProj", viewProj);
-        SetMatrix(program, "uLightViewProj", lightViewProj);
+        // Clip space to texture space: x, y and depth from -1..1 to 0..1.
+        glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                              glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        SetMatrix(program, "uShadowMatrix", toTexture * lightViewProj);
         SetVec3(program, "uToSun", kToSun);
         SetVec3(program, "uSunColor", kSunColor);
         SetVec3(program, "uSkyColor", kSkyColor);
         SetVec3(program, "uGroundColor", kGroundColor);
         SetVec3(program, "uFogColor", kFogColor);
         SetVec3(program, "uEye", ToGlm(view.eye));
-        glUniform1f(program.Uniform("uFogDensity"), kFogDensity);
+        glUniform1f(program.Uniform("uFogScale"), kFogDensity * kFogDensity / std::log(2.0f));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glUniform1i(program.Uniform("uShadow"), 0);

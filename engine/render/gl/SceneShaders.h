@@ -10,11 +10,14 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+// The sun's view-projection already mapped to texture space (an orthographic view: w stays 1).
+uniform mat4 uShadowMatrix;
+uniform vec3 uEye;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vWorld;
-out vec4 vLight;
+// One colour per instance: flat, so the rasterizer does not interpolate it per pixel.
+flat out vec4 vColor;
+out vec3 vToEye;
+out vec3 vLight;
 out vec2 vLocal;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
@@ -23,8 +26,8 @@ void main() {
     vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
     vNormal = m * (aNormal / s2);
     vColor = iColor;
-    vWorld = w.xyz;
-    vLight = uLightViewProj * w;
+    vToEye = w.xyz - uEye;
+    vLight = (uShadowMatrix * w).xyz;
     vLocal = aPos.xy;
     gl_Position = uViewProj * w;
 }
@@ -32,23 +35,24 @@ void main() {
 
 inline constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
-in vec4 vColor;
-in vec3 vWorld;
-in vec4 vLight;
+flat in vec4 vColor;
+in vec3 vToEye;
+in vec3 vLight;
 in vec2 vLocal;
 uniform sampler2DShadow uShadow;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
+// Squared fog density over ln 2, for exp2.
+uniform float uFogScale;
 out vec4 fragColor;
 
 float Shadow(vec3 n) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Outside the map sideways the border (depth 1) lights the pixel.
+    vec3 p = vLight;
+    if (p.z >= 1.0) return 1.0;
     float bias = 0.0025 + 0.005 * (1.0 - max(dot(n, uToSun), 0.0));
     // One comparison tap: linear filtering of the depth map already blends four texels.
     return texture(uShadow, vec3(p.xy, p.z - bias));
@@ -67,8 +71,7 @@ void main() {
     float wrap = max((ndl + 0.35) / 1.35, 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vec3 col = vColor.rgb * (ambient + uSunColor * (0.75 * lit + 0.25 * wrap * mix(0.6, 1.0, lit)));
-    float dist = length(vWorld - uEye);
-    float fog = 1.0 - exp(-(dist * uFogDensity) * (dist * uFogDensity));
+    float fog = 1.0 - exp2(-dot(vToEye, vToEye) * uFogScale);
     fragColor = vec4(mix(col, uFogColor, fog), alpha);
 }
 )";
