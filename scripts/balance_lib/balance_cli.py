@@ -47,16 +47,16 @@ def collect(outcomes):
     """Attempts per (side, level) from the runs that worked; failures as text lines."""
     attempts, failures, failed = {}, [], {}
     for o in outcomes:
-        key = (o.spec.side, o.spec.level)
+        key = (o.job.side, o.job.level)
         attempts.setdefault(key, [])
         if o.failure is None:
             try:
-                attempts[key].append(readouts.read_attempt(o.report, o.trace, o.spec.level, o.spec.seed))
+                attempts[key].append(readouts.read_attempt(o.report, o.trace, o.job.level, o.job.seed))
                 continue
             except readouts.ReadError as e:
                 o.failure = str(e)
         failed[key] = failed.get(key, 0) + 1
-        failures.append(f"level {o.spec.level} seed {o.spec.seed} [{o.spec.side}]: {o.failure}: "
+        failures.append(f"level {o.job.level} seed {o.job.seed} [{o.job.side}]: {o.failure}: "
                         + " ".join(o.command))
     return attempts, failures, failed
 

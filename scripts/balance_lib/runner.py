@@ -27,7 +27,7 @@ class RunSpec:
 
 @dataclass
 class RunOutcome:
-    spec: RunSpec
+    job: RunSpec
     command: list
     folder: str
     returncode: object  # None when it timed out
@@ -43,14 +43,14 @@ class RunOutcome:
         return os.path.join(self.folder, "trace.jsonl")
 
 
-def command_for(game, spec, folder):
+def command_for(game, job, folder):
     """One seeded autoplay attempt of one level, every output inside `folder`."""
     return [
         game, "--headless", "--autoplay",
-        "--level", str(spec.level),
-        "--seed", str(spec.seed),
+        "--level", str(job.level),
+        "--seed", str(job.seed),
         "--stop-after-levels", "1",
-        "--data", spec.data_dir,
+        "--data", job.data_dir,
         "--user-dir", os.path.join(folder, "user"),
         "--report", os.path.join(folder, "report.json"),
         "--trace", os.path.join(folder, "trace.jsonl"),
@@ -117,10 +117,10 @@ class Progress:
         self.stream.flush()
 
 
-def run_one(game, spec, out_root, timeout):
-    folder = os.path.join(out_root, spec.name)
+def run_one(game, job, out_root, timeout):
+    folder = os.path.join(out_root, job.name)
     os.makedirs(folder, exist_ok=True)
-    cmd = command_for(game, spec, folder)
+    cmd = command_for(game, job, folder)
     t0 = time.monotonic()
     failure = None
     returncode = None
@@ -136,7 +136,7 @@ def run_one(game, spec, out_root, timeout):
         failure = describe_status(returncode)
     if failure is None and not os.path.isfile(os.path.join(folder, "report.json")):
         failure = "exit status 0 but no report written"
-    return RunOutcome(spec, cmd, folder, returncode, failure, time.monotonic() - t0)
+    return RunOutcome(job, cmd, folder, returncode, failure, time.monotonic() - t0)
 
 
 def last_lines(path, n=3):
@@ -148,19 +148,19 @@ def last_lines(path, n=3):
 
 
 def run_all(game, specs, out_root, jobs=None, timeout=600.0, stream=None):
-    """Every spec, `jobs` at a time (default: the machine's cores). Returns the outcomes in the
+    """Every job, `jobs` at a time (default: the machine's cores). Returns the outcomes in the
     order of `specs`."""
     jobs = jobs or os.cpu_count() or 1
     progress = Progress(len(specs), stream=stream)
     lock = threading.Lock()
 
-    def task(spec):
-        outcome = run_one(game, spec, out_root, timeout)
+    def task(job):
+        outcome = run_one(game, job, out_root, timeout)
         with lock:
             if outcome.failure:
                 progress.message(
-                    f"run failed ({outcome.failure}): level {spec.level} seed {spec.seed} "
-                    f"[{spec.side}]\n  command: {shlex.join(outcome.command)}"
+                    f"run failed ({outcome.failure}): level {job.level} seed {job.seed} "
+                    f"[{job.side}]\n  command: {shlex.join(outcome.command)}"
                     + "".join("\n  | " + l for l in last_lines(os.path.join(outcome.folder, "stderr.txt")))
                 )
             progress.advance(failed=outcome.failure is not None)

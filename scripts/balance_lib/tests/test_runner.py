@@ -28,8 +28,8 @@ class RunnerTest(unittest.TestCase):
         out = io.StringIO()
         outcomes = runner.run_all(FAKE_GAME, specs, os.path.join(self.tmp.name, "runs"), jobs=3,
                                   stream=out)
-        self.assertEqual([o.spec.seed for o in outcomes], [1, 2, 3, 4, 5, 6])
-        failures = {o.spec.seed: o.failure for o in outcomes if o.failure}
+        self.assertEqual([o.job.seed for o in outcomes], [1, 2, 3, 4, 5, 6])
+        failures = {o.job.seed: o.failure for o in outcomes if o.failure}
         self.assertEqual(failures, {2: "killed by SIGSEGV", 3: "exit status 0 but no report written",
                                     4: "exit status 3"})
         text = out.getvalue()
