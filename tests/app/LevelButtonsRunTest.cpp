@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/RunBrakvale.h"
 #include "support/TempDir.h"
 #include "support/TraceLines.h"
 
@@ -17,12 +18,7 @@ using nlohmann::json;
 using testsupport::ReadTraceLines;
 using testsupport::TraceOf;
 
-int RunBrakvale(const std::string& args, const testsupport::TempDir& dir) {
-    std::string cmd = std::string(BRAKVALE_BINARY) + " --headless --user-dir " + dir.File("user") +
-                      " " + args + " >/dev/null 2>" + dir.File("err.txt");
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using testsupport::RunBrakvale;
 
 TEST(LevelButtonsRun, SkipTwiceThenNewGameWalksTheLevelsAndReportsOnlyTheStarts) {
     testsupport::TempDir dir;

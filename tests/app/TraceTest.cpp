@@ -14,6 +14,7 @@
 #include "game/enemies/EnemyPartTarget.h"
 #include "game/enemies/EnemyView.h"
 #include "support/EngineFixture.h"
+#include "support/RunBrakvale.h"
 #include "support/TempDir.h"
 #include "support/TraceLines.h"
 
@@ -23,12 +24,7 @@ using nlohmann::json;
 using testsupport::ReadTraceLines;
 using testsupport::TraceOf;
 
-int RunBrakvale(const std::string& args, const testsupport::TempDir& dir) {
-    std::string cmd = std::string(BRAKVALE_BINARY) + " --headless --user-dir " + dir.File("user") +
-                      " " + args + " >/dev/null 2>" + dir.File("err.txt");
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using testsupport::RunBrakvale;
 
 TEST(TraceRun, AStartOfPlayReadsAsEventsAndLogLinesOnOneClock) {
     testsupport::TempDir dir;
