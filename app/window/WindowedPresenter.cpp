@@ -17,6 +17,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameStats.h"
+#include "engine/render/SpriteSheet.h"
 #include "engine/render/UiLayout.h"
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/render/gl/ScreenCapture.h"
@@ -52,7 +53,9 @@ class WindowedPresenter final : public Presenter {
         if (!window_) return false;
         try {
             scene_ = std::make_unique<render::SceneRenderer>();
-            ui_ = std::make_unique<render::UiRenderer>(window_->sdl(), window_->glContext());
+            // Bad sprite data is a data error (DataError is a runtime_error).
+            ui_ = std::make_unique<render::UiRenderer>(window_->sdl(), window_->glContext(),
+                                                       render::SpriteAtlas(render::LoadSprites()));
         } catch (const std::runtime_error& e) {
             error = e.what();
             return false;
@@ -202,7 +205,7 @@ class WindowedPresenter final : public Presenter {
             pointer.hovered = engine::UI::ButtonAt({f.x, f.y, 0});
             pointer.held = f.pointerHeld;
         }
-        auto ui = render::LayoutUi(engine::SceneManager::Instance(), pointer);
+        auto ui = render::LayoutUi(engine::SceneManager::Instance(), pointer, &ui_->sprites());
         render::StatsLine line;
         if (showStats_) {
             line.frameMs = stats_.Last();
