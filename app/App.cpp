@@ -131,6 +131,7 @@ int Run(const Options& o) {
                         o.inputFile + ":" + std::to_string(err.line) + ": " + err.reason);
         script = std::move(*events);
     }
+    std::vector<ScriptEvent> windowLines = WindowLines(script);
 
     engine::Engine::Boot(Brakvale::GameEngineConfig(dataDir));
     if (o.seed) engine::Random::Seed(*o.seed);
@@ -175,6 +176,10 @@ int Run(const Options& o) {
         std::string perr;
         if (!presenter->Open(o, perr)) return Fail(kExitData, perr);
         source = presenter->WrapInput(source);
+        presenter->PlayWindowLines(std::move(windowLines));
+    } else if (!windowLines.empty()) {
+        engine::Log::Warning("input script: " + std::to_string(windowLines.size()) +
+                             " window line(s) ignored: this run has no window");
     }
     engine::Input::SetSource(source);
     ScreenshotSchedule shots(o.screenshotAt);

@@ -34,6 +34,7 @@ ImU32 ToImColor(const Color& c) {
 struct UiRenderer::Impl {
     SpriteAtlas sprites;
     GLuint spriteTexture = 0;
+    std::optional<ScreenRect> resumeRect, quitRect;
     ImFont* fonts[3] = {};
     ImFont* Font(float size) const {
         for (int i = 0; i < 3; ++i)
@@ -93,6 +94,12 @@ UiRenderer::~UiRenderer() {
 
 SpriteAtlas& UiRenderer::sprites() {
     return impl_->sprites;
+}
+
+std::optional<ScreenRect> UiRenderer::PauseButtonRect(PauseChoice choice) const {
+    if (choice == PauseChoice::Resume) return impl_->resumeRect;
+    if (choice == PauseChoice::Quit) return impl_->quitRect;
+    return std::nullopt;
 }
 
 void UiRenderer::ProcessEvent(const SDL_Event& event) {
@@ -165,6 +172,8 @@ PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int he
     }
 
     PauseChoice choice = PauseChoice::None;
+    impl_->resumeRect.reset();
+    impl_->quitRect.reset();
     if (paused) {
         dl->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), h),
                           IM_COL32(0, 0, 0, 110));
@@ -177,8 +186,17 @@ PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int he
         ImGui::TextUnformatted("Paused");
         ImGui::PopFont();
         ImGui::Spacing();
+        // A window that just appeared is sized but not yet placed: no rectangles from it.
+        bool placed = !ImGui::IsWindowAppearing();
+        auto itemRect = [placed]() -> std::optional<ScreenRect> {
+            if (!placed) return std::nullopt;
+            ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+            return ScreenRect{a.x, a.y, b.x - a.x, b.y - a.y};
+        };
         if (ImGui::Button("Resume", ImVec2(200, 44))) choice = PauseChoice::Resume;
+        impl_->resumeRect = itemRect();
         if (ImGui::Button("Quit", ImVec2(200, 44))) choice = PauseChoice::Quit;
+        impl_->quitRect = itemRect();
         ImGui::End();
     }
 

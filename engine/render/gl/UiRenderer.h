@@ -5,6 +5,7 @@
 // image's colour. Needs the SDL window and its current GL context.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class UiRenderer {
     // `paused`; returns what the pause screen's buttons asked for.
     PauseChoice Draw(const std::vector<UiCommand>& ui, int width, int height,
                      const StatsLine* stats, bool paused);
+
+    // Where the pause screen's button for `choice` was drawn in the last frame (drawable pixels,
+    // origin top-left); nothing when the pause screen did not show it.
+    std::optional<ScreenRect> PauseButtonRect(PauseChoice choice) const;
 
   private:
     struct Impl;
