@@ -27,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
+#include "engine/ui/SpriteSheet.h"
 #include "game/core/DataValidation.h"
 #include "game/core/GameBoot.h"
 #include "game/core/GameManager.h"
@@ -148,6 +149,8 @@ int Run(const Options& o) {
                 Brakvale::ValidateSceneObjects(
                     engine::Assets::LoadSceneFile(name),
                     engine::Assets::FullPath("scenes/" + name + ".json"));
+        // The UI's pictures; only windowed runs paint them.
+        if (o.checkData) engine::LoadSprites();
     } catch (const engine::DataError& e) {
         return Fail(kExitData, e.what());
     }

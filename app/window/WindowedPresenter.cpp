@@ -18,7 +18,6 @@
 #include "engine/log/Log.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameStats.h"
-#include "engine/render/SpriteSheet.h"
 #include "engine/render/UiLayout.h"
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/render/gl/ScreenCapture.h"
@@ -27,6 +26,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "engine/ui/SpriteSheet.h"
 #include "engine/ui/UI.h"
 
 namespace app {
@@ -57,7 +57,7 @@ class WindowedPresenter final : public Presenter {
             scene_ = std::make_unique<render::SceneRenderer>();
             // Bad sprite data is a data error (DataError is a runtime_error).
             ui_ = std::make_unique<render::UiRenderer>(window_->sdl(), window_->glContext(),
-                                                       render::SpriteAtlas(render::LoadSprites()));
+                                                       render::SpriteAtlas(engine::LoadSprites()));
         } catch (const std::runtime_error& e) {
             error = e.what();
             return false;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/SpriteSheet.h"
+#include "engine/ui/SpriteSheet.h"
 
 namespace engine::render {
 

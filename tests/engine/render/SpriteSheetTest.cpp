@@ -13,16 +13,16 @@
 #include "engine/log/Log.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpritePaint.h"
-#include "engine/render/SpriteSheet.h"
+#include "engine/ui/SpriteSheet.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace render = engine::render;
-using render::ShapeKind;
-using render::SpriteDrawing;
-using render::SpriteShape;
+using engine::ShapeKind;
+using engine::SpriteDrawing;
+using engine::SpriteShape;
 
 class SpriteSheetTest : public testsupport::EngineTest {
   protected:
@@ -39,7 +39,7 @@ class SpriteSheetTest : public testsupport::EngineTest {
     std::vector<SpriteDrawing> Load(const std::string& sprites) {
         engine::Assets::ClearCache();
         dir.Write("sprites.json", "{\"sprites\": [" + sprites + "]}");
-        return render::LoadSprites();
+        return engine::LoadSprites();
     }
 };
 
@@ -125,7 +125,7 @@ TEST_F(SpriteSheetTest, BadSheetsNameTheFieldAndTheReason) {
 
 TEST_F(SpriteSheetTest, AFolderWithoutTheFileHasNoSprites) {
     engine::LogCapture log;
-    EXPECT_TRUE(render::LoadSprites().empty());
+    EXPECT_TRUE(engine::LoadSprites().empty());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("sprites.json not found"), std::string::npos) << log.Lines()[0];
 }

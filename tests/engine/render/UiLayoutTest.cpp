@@ -129,7 +129,7 @@ TEST_F(UiLayoutTest, FilledImagesShowTheirShareFromTheLeft) {
 }
 
 TEST_F(UiLayoutTest, SpriteImagesDrawTheirPictureCutByTheFill) {
-    render::SpriteShape square;
+    engine::SpriteShape square;
     square.at = {0, 0, 8, 8};
     render::SpriteAtlas atlas({{"bar", 8, 8, {square}}});
     const render::SpriteUv whole = *atlas.Find("bar");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -228,6 +229,17 @@ TEST(WindowSmokeTest, QuitOnThePauseScreenEndsTheRunWithExitZero) {
     auto report = nlohmann::json::parse(dir.Read("report.json"));
     EXPECT_EQ(report.value("exitReason", ""), "window-closed");
     EXPECT_LT(report.value("gameSeconds", 99.0), 1.0) << "the run ended at the pause";
+}
+
+TEST(WindowSmokeTest, ABrokenSpriteFileEndsTheWindowedRunWithStatus3) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+    testsupport::TempDir dir;
+    std::filesystem::copy(BRAKVALE_SOURCE_DATA_DIR, dir.File("data"),
+                          std::filesystem::copy_options::recursive);
+    dir.Write("data/sprites.json", R"({"sprites": [{"name": "a", "like": "a"}]})");
+    EXPECT_EQ(RunGame("--max-seconds 1 --data " + dir.File("data"), dir), 3) << dir.Read("out.txt");
+    EXPECT_NE(dir.Read("out.txt").find("sprites.json: $.sprites[0].like"), std::string::npos)
+        << dir.Read("out.txt");
 }
 
 }  // namespace

@@ -20,10 +20,10 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSource.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/SpriteSheet.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Widgets.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/core/CollisionCatcher.h"
@@ -262,7 +262,7 @@ TEST_F(ShippedDataTest, TownspeopleHaveFearVolumeMarkersAndPortraits) {
 // template, and the portraits the townspeople hand to the lost-townspeople panel.
 TEST_F(ShippedDataTest, EverySpriteNameHasAPicture) {
     std::set<std::string> drawn;
-    for (const auto& s : engine::render::LoadSprites()) drawn.insert(s.name);
+    for (const auto& s : engine::LoadSprites()) drawn.insert(s.name);
     std::vector<std::pair<std::string, std::string>> used;  // where, name
     auto collect = [&](const std::string& where, GameObject& root) {
         ForEachObject(root, [&](GameObject& o) {

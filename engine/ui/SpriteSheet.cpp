@@ -1,4 +1,4 @@
-#include "engine/render/SpriteSheet.h"
+#include "engine/ui/SpriteSheet.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/AssetRef.h"
 
-namespace engine::render {
+namespace engine {
 
 void SpriteShape::Reflect(Fields& f) {
     f.Require({"shape", "at"});
@@ -183,4 +183,4 @@ std::vector<SpriteDrawing> LoadSprites() {
     return ResolveSprites(*sheet, file);
 }
 
-}  // namespace engine::render
+}  // namespace engine

@@ -26,7 +26,7 @@
 #include "engine/math/Color.h"
 #include "engine/scene/Fields.h"
 
-namespace engine::render {
+namespace engine {
 
 enum class ShapeKind { Rect, Ellipse, Line, Arc, Polygon };
 
@@ -83,4 +83,4 @@ std::vector<SpriteDrawing> ResolveSprites(const SpriteSheet& sheet, const std::s
 // file has no sprites (one log line says so); a broken file throws DataError.
 std::vector<SpriteDrawing> LoadSprites();
 
-}  // namespace engine::render
+}  // namespace engine
