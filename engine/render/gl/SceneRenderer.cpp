@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -52,11 +53,12 @@ InstanceData Pack(const DrawInstance& d, bool roundQuad) {
     return out;
 }
 
-// The source with `#define name` after its version line.
-std::string WithDefine(const char* source, const char* name) {
+// The source with a `#define` of each name after its version line.
+std::string WithDefines(const char* source, std::initializer_list<const char*> names) {
     std::string s(source);
-    auto eol = s.find('\n');
-    return s.insert(eol + 1, std::string("#define ") + name + "\n");
+    std::string defines;
+    for (const char* n : names) defines += std::string("#define ") + n + "\n";
+    return s.insert(s.find('\n') + 1, defines);
 }
 
 void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) {
@@ -114,8 +116,8 @@ bool ScreenBounds(const std::vector<DrawInstance>& list, const glm::mat4& viewPr
 
 struct SceneRenderer::Impl {
     // `round` is `lit` for quads drawn as discs: a shader that may discard loses the early
-    // depth test, so only the quads pay for it.
-    GlProgram lit, round, depth, sprite, outlineRows, outlineColumns, lens;
+    // depth test, so only the quads pay for it. Quads and see-through meshes show both sides.
+    GlProgram lit, round, seeThrough, depth, sprite, outlineRows, outlineColumns, lens;
     std::vector<GpuMesh> gpu;
     GLuint instanceVbo = 0;
     GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
@@ -132,7 +134,10 @@ struct SceneRenderer::Impl {
 
     Impl()
         : lit(shaders::kLitVertex, shaders::kLitFragment),
-          round(shaders::kLitVertex, WithDefine(shaders::kLitFragment, "ROUND")),
+          round(WithDefines(shaders::kLitVertex, {"ROUND", "TWO_SIDED"}),
+                WithDefines(shaders::kLitFragment, {"ROUND", "TWO_SIDED"})),
+          seeThrough(WithDefines(shaders::kLitVertex, {"TWO_SIDED"}),
+                     WithDefines(shaders::kLitFragment, {"TWO_SIDED"})),
           depth(shaders::kDepthVertex, shaders::kDepthFragment),
           sprite(shaders::kSpriteVertex, shaders::kSpriteFragment),
           outlineRows(shaders::kFullscreenVertex, shaders::kOutlineRowFragment),
@@ -499,7 +504,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glDisable(GL_CULL_FACE);
     m.UseLit(m.round, view, viewProj);
     m.DrawInstances(meshes_, quads, false);
-    m.UseLit(m.lit, view, viewProj);
+    m.UseLit(m.seeThrough, view, viewProj);
 
     // See-through, far to near, without writing depth.
     glEnable(GL_BLEND);
