@@ -162,8 +162,7 @@ int BoxCells(float worldSize) {
 
 }  // namespace
 
-int MeshLibrary::MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale,
-                         Vec3 worldSize) {
+int MeshLibrary::MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale, Vec3 worldSize) {
     lod = std::clamp(lod, 0, kLodCount - 1);
     int proportion = 0;
     switch (shape) {
