@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/render/LensRing.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/SceneShaders.h"
@@ -122,6 +123,8 @@ struct SceneRenderer::Impl {
     GLuint instanceVbo = 0;
     GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
     GLuint emptyVao = 0;
+    GLuint lensVao = 0, lensVbo = 0;
+    GLsizei lensVertices = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     glm::mat4 lightViewProj{1.0f};
     std::size_t shadowHash = 0;
@@ -142,11 +145,12 @@ struct SceneRenderer::Impl {
           sprite(shaders::kSpriteVertex, shaders::kSpriteFragment),
           outlineRows(shaders::kFullscreenVertex, shaders::kOutlineRowFragment),
           outlineColumns(shaders::kFullscreenVertex, shaders::kOutlineColumnFragment),
-          lens(shaders::kFullscreenVertex, shaders::kLensFragment) {
+          lens(shaders::kLensVertex, shaders::kLensFragment) {
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &emptyVao);
         MakeSpriteBuffers();
         MakeShadowMap();
+        MakeLensRing();
     }
 
     ~Impl() {
@@ -160,6 +164,8 @@ struct SceneRenderer::Impl {
         glDeleteBuffers(1, &spriteCornerVbo);
         glDeleteBuffers(1, &spriteInstanceVbo);
         glDeleteVertexArrays(1, &emptyVao);
+        glDeleteVertexArrays(1, &lensVao);
+        glDeleteBuffers(1, &lensVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
         FreeMasks();
@@ -185,6 +191,20 @@ struct SceneRenderer::Impl {
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(4 * sizeof(float)));
         glVertexAttribDivisor(2, 1);
+        glBindVertexArray(0);
+    }
+
+    void MakeLensRing() {
+        auto ring = LensRingTriangles(LensRing{});
+        lensVertices = static_cast<GLsizei>(ring.size());
+        glGenVertexArrays(1, &lensVao);
+        glBindVertexArray(lensVao);
+        glGenBuffers(1, &lensVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, lensVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(glm::vec2)),
+                     ring.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
         glBindVertexArray(0);
     }
 
@@ -405,8 +425,10 @@ struct SceneRenderer::Impl {
         glUniform4f(lens.Uniform("uColor"), c.r, c.g, c.b, c.a);
         glUniform4f(lens.Uniform("uViewport"), 0, 0, static_cast<float>(view.width),
                     static_cast<float>(view.height));
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glUniform1f(lens.Uniform("uAspect"), view.aspect());
+        glUniform2f(lens.Uniform("uRim"), LensRing{}.inner, LensRing{}.full);
+        glBindVertexArray(lensVao);
+        glDrawArrays(GL_TRIANGLES, 0, lensVertices);
         glBindVertexArray(0);
         ++counters.drawCalls;
         glEnable(GL_DEPTH_TEST);
