@@ -201,10 +201,13 @@ struct SceneRenderer::Impl {
         glBindVertexArray(lensVao);
         glGenBuffers(1, &lensVbo);
         glBindBuffer(GL_ARRAY_BUFFER, lensVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(glm::vec2)),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(LensVertex)),
                      ring.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(LensVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(LensVertex),
+                              reinterpret_cast<const void*>(offsetof(LensVertex, tint)));
         glBindVertexArray(0);
     }
 
@@ -423,10 +426,7 @@ struct SceneRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         lens.Use();
         glUniform4f(lens.Uniform("uColor"), c.r, c.g, c.b, c.a);
-        glUniform4f(lens.Uniform("uViewport"), 0, 0, static_cast<float>(view.width),
-                    static_cast<float>(view.height));
         glUniform1f(lens.Uniform("uAspect"), view.aspect());
-        glUniform2f(lens.Uniform("uRim"), LensRing{}.inner, LensRing{}.full);
         glBindVertexArray(lensVao);
         glDrawArrays(GL_TRIANGLES, 0, lensVertices);
         glBindVertexArray(0);

@@ -153,25 +153,25 @@ void main() {
 )";
 
 // A lens over the whole view: clear inside a circle around the view centre, the colour at the
-// rim. Drawn as a ring around the clear middle (corners in units of half the view height).
+// rim. Drawn as a ring around the clear middle (corners in units of half the view height), the
+// soft edge carried by the corners' tint.
 inline constexpr const char* kLensVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
+layout(location = 1) in float aTint;
 uniform float uAspect;
-void main() { gl_Position = vec4(aPos.x / uAspect, aPos.y, 0.0, 1.0); }
+uniform vec4 uColor;
+out float vAlpha;
+void main() {
+    vAlpha = uColor.a * aTint;
+    gl_Position = vec4(aPos.x / uAspect, aPos.y, 0.0, 1.0);
+}
 )";
 
 inline constexpr const char* kLensFragment = R"(#version 330 core
+in float vAlpha;
 uniform vec4 uColor;
-uniform vec4 uViewport;
-uniform vec2 uRim;  // where the tint starts and where it is full
 out vec4 fragColor;
-void main() {
-    vec2 c = uViewport.xy + uViewport.zw * 0.5;
-    float d = length(gl_FragCoord.xy - c) / (0.5 * uViewport.w);
-    float a = uColor.a * smoothstep(uRim.x, uRim.y, d);
-    if (a <= 0.003) discard;
-    fragColor = vec4(uColor.rgb, a);
-}
+void main() { fragColor = vec4(uColor.rgb, vAlpha); }
 )";
 
 // A triangle over the whole viewport (scissored to the region of interest).
