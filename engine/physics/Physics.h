@@ -9,9 +9,10 @@
 //
 // Callbacks: OnTriggerEnter/Stay/Exit for every pair in which at least one collider is a
 // trigger, whatever moves (static, kinematic or dynamic); OnCollisionEnter/Stay/Exit for
-// solid pairs in which at least one side is a dynamic body. Both objects' live components
-// are called, each with the other collider. Colliders of one object, or of one Rigidbody,
-// never pair with each other. A collider that is disabled, deactivated or destroyed while
+// solid pairs in which at least one side is a dynamic body. A trigger pair touches while the
+// two shapes overlap or touch, tested exactly (boxes keep the edges Bullet rounds by their
+// collision margin, at most 0.04). Both objects' live components are called, each with the
+// other collider. Colliders of one object, or of one Rigidbody, never pair with each other. A collider that is disabled, deactivated or destroyed while
 // touching something gives an exit callback for that pair at the next step (to whichever
 // components are still live); the other collider stays valid for the whole callback.
 //

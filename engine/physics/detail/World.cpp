@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/log/Guard.h"
+#include "engine/physics/detail/ShapeTouch.h"
+#include "engine/physics/detail/TriggerContact.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine::physics_detail {
@@ -48,6 +50,24 @@ bool HearsStay(const GameObject& go, bool trigger) {
     return false;
 }
 
+// Where a shape is now: a dynamic body's pose moves within the sub-steps of a step.
+Vec3 CurrentPosition(const Entry& e) {
+    return e.kind == Kind::Dynamic ? FromBt(e.object->getWorldTransform().getOrigin()) : e.position;
+}
+Quat CurrentRotation(const Entry& e) {
+    return e.kind == Kind::Dynamic ? FromBt(e.object->getWorldTransform().getRotation())
+                                   : e.rotation;
+}
+
+// Exits found by a sweep of the pair table go out in the order of the pairs' entry ids.
+template <class Event>
+void SortByPair(std::vector<Event>& events, std::size_t from) {
+    std::stable_sort(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
+                     [](const Event& x, const Event& y) {
+                         return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+                     });
+}
+
 int Depth(const GameObject& go) {
     int d = 0;
     for (const Transform* t = go.transform().parent(); t; t = t->parent()) ++d;
@@ -65,9 +85,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
     switch (k.type) {
         case Collider::ShapeType::Box: {
             auto box = std::make_unique<btBoxShape>(ToBt(k.half));
-            // Bullet keeps the margin inside the box; thin boxes need a thinner one.
-            float minHalf = std::min({k.half.x, k.half.y, k.half.z});
-            box->setMargin(std::min(0.04f, minHalf * 0.5f));
+            box->setMargin(BoxMargin(k));
             return box;
         }
         case Collider::ShapeType::Sphere:
@@ -319,6 +337,7 @@ World::World()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<PairFilter>()) {
+    dispatcher_->setNearCallback(&World::NearCallback);
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
@@ -372,18 +391,16 @@ void World::Remove(Collider& c, bool notify) {
         e->body->primary_ = nullptr;
         released = e->body;
     }
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        PairState& p = it->second;
-        if (p.a != e && p.b != e) {
-            ++it;
-            continue;
-        }
+    const std::size_t first = pendingExits_.size();
+    pairs_.EraseIf([&](const PairTable::Record& p) {
+        if (p.a != e && p.b != e) return false;
         if (notify) {
             Event ev = MakeEvent(Phase::Exit, p.trigger, *p.a, *p.b);
             if (ev.keepA && ev.keepB && ev.goA && ev.goB) pendingExits_.push_back(std::move(ev));
         }
-        it = pairs_.erase(it);
-    }
+        return true;
+    });
+    SortByPair(pendingExits_, first);
     c.entry_ = nullptr;
     std::size_t i = e->index;
     GameObject* go = e->go;
@@ -747,12 +764,67 @@ World::Event World::MakeEvent(Phase phase, bool trigger, Entry& a, Entry& b) con
              b.go->weak_from_this().lock(),
              a.collider,
              b.collider,
+             a.id,
+             b.id,
              {},
              {},
              {}};
     if (a.kind == Kind::Dynamic) ev.velocityA = a.velocity;
     if (b.kind == Kind::Dynamic) ev.velocityB = b.velocity;
     return ev;
+}
+
+void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                         const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Entry* e0 = EntryOf(o0);
+    const Entry* e1 = EntryOf(o1);
+    if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    // Both asleep: nothing moved, the pair stays as it was.
+    if (!dispatcher.needsCollision(o0, o1)) return;
+    if (!pair.m_algorithm) pair.m_algorithm = TriggerContact::New(dispatcher, *o0, *o1);
+    const bool near = TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                                           pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax);
+    static_cast<TriggerContact*>(pair.m_algorithm)
+        ->Set(near && ShapesTouch(e0->key, CurrentPosition(*e0), CurrentRotation(*e0), e1->key,
+                                  CurrentPosition(*e1), CurrentRotation(*e1)));
+}
+
+void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
+                     std::vector<Event>& out) {
+    bool flipped = e1.id < e0.id;
+    Entry& a = flipped ? e1 : e0;
+    Entry& b = flipped ? e0 : e1;
+    bool inserted = false;
+    PairTable::Record& p = pairs_.Insert(a.id, b.id, inserted);
+    if (!inserted && p.stamp == stamp_) return;
+    Phase phase = inserted ? Phase::Enter : Phase::Stay;
+    if (!inserted && p.trigger != trigger) {
+        out.push_back(MakeEvent(Phase::Exit, p.trigger, a, b));
+        phase = Phase::Enter;
+    }
+    p.a = &a;
+    p.b = &b;
+    p.trigger = trigger;
+    p.stamp = stamp_;
+    // Stays go only where some component may hear them.
+    if (phase == Phase::Stay && !HearsStay(*a.go, trigger) && !HearsStay(*b.go, trigger)) return;
+    Event ev = MakeEvent(phase, trigger, a, b);
+    if (m) {
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            // Bullet's normal points from body1 towards body0.
+            Vec3 n = FromBt(pt.m_normalWorldOnB);
+            ev.contacts.push_back(
+                {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f,
+                 flipped ? -n : n, pt.getDistance()});
+        }
+    }
+    out.push_back(std::move(ev));
 }
 
 void World::CollectEvents(std::vector<Event>& out) {
@@ -768,46 +840,16 @@ void World::CollectEvents(std::vector<Event>& out) {
         bool touching = false;
         for (int k = 0; k < m->getNumContacts() && !touching; ++k)
             touching = m->getContactPoint(k).getDistance() <= limit;
-        if (!touching) continue;
-        bool flipped = e1->id < e0->id;
-        Entry* a = flipped ? e1 : e0;
-        Entry* b = flipped ? e0 : e1;
-        auto [it, inserted] = pairs_.try_emplace({a->id, b->id});
-        PairState& p = it->second;
-        if (!inserted && p.stamp == stamp_) continue;
-        Phase phase = inserted ? Phase::Enter : Phase::Stay;
-        if (!inserted && p.trigger != trigger) {
-            out.push_back(MakeEvent(Phase::Exit, p.trigger, *a, *b));
-            phase = Phase::Enter;
-        }
-        p.a = a;
-        p.b = b;
-        p.trigger = trigger;
-        p.stamp = stamp_;
-        // Stays go only where some component may hear them.
-        if (phase == Phase::Stay && !HearsStay(*a->go, trigger) && !HearsStay(*b->go, trigger))
-            continue;
-        Event ev = MakeEvent(phase, trigger, *a, *b);
-        if (!trigger) {
-            for (int k = 0; k < m->getNumContacts(); ++k) {
-                const btManifoldPoint& pt = m->getContactPoint(k);
-                // Bullet's normal points from body1 towards body0.
-                Vec3 n = FromBt(pt.m_normalWorldOnB);
-                ev.contacts.push_back(
-                    {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f,
-                     flipped ? -n : n, pt.getDistance()});
-            }
-        }
-        out.push_back(std::move(ev));
+        if (touching) Touching(*e0, *e1, trigger, trigger ? nullptr : m, out);
     }
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.stamp == stamp_) {
-            ++it;
-            continue;
-        }
-        out.push_back(MakeEvent(Phase::Exit, it->second.trigger, *it->second.a, *it->second.b));
-        it = pairs_.erase(it);
-    }
+    // Pairs that stopped touching, in the order of their entry ids.
+    const std::size_t exits = out.size();
+    pairs_.EraseIf([&](const PairTable::Record& p) {
+        if (p.stamp == stamp_) return false;
+        out.push_back(MakeEvent(Phase::Exit, p.trigger, *p.a, *p.b));
+        return true;
+    });
+    SortByPair(out, exits);
 }
 
 void World::Deliver(const Event& ev) {

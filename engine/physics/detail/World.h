@@ -6,7 +6,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,6 +15,8 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PairTable.h"
+#include "engine/physics/detail/ShapeKey.h"
 
 namespace engine {
 class GameObject;
@@ -38,17 +39,8 @@ inline Quat FromBt(const btQuaternion& q) {
 
 enum class Kind { Static, Kinematic, Dynamic };
 
-// A shape in world units (scale applied); what the Bullet shape was built from.
-struct ShapeKey {
-    Collider::ShapeType type = Collider::ShapeType::Box;
-    Vec3 half;              // box half extents
-    float radius = 0;       // sphere, capsule
-    float halfSegment = 0;  // capsule: half the distance between the cap centres
-    int axis = 1;           // capsule
-    bool operator==(const ShapeKey&) const = default;
-};
-
-// Where a collider's shape is, from its transform.
+// Where a collider's shape is, from its transform (the key is what the Bullet shape is built
+// from).
 struct ShapePose {
     ShapeKey key;
     Vec3 position;  // shape centre
@@ -141,20 +133,15 @@ class World {
   private:
     World();
 
-    struct PairState {
-        Entry* a = nullptr;  // lower id
-        Entry* b = nullptr;
-        bool trigger = false;
-        std::uint64_t stamp = 0;
-    };
     enum class Phase { Enter, Stay, Exit };
     struct Event {
         Phase phase;
         bool trigger;
         std::shared_ptr<Component> keepA, keepB;
         std::shared_ptr<GameObject> goA, goB;
-        Collider* a;
+        Collider* a;  // the lower entry id
         Collider* b;
+        std::uint64_t idA, idB;
         std::vector<ContactPoint> contacts;  // as seen from a
         Vec3 velocityA, velocityB;
     };
@@ -171,7 +158,13 @@ class World {
     void SyncJoints();
     void ApplyForces(bool first);
     void WriteBack();
+    // Bullet's narrowphase for solid pairs; trigger pairs get the exact shape test instead
+    // (TriggerContact).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     void CollectEvents(std::vector<Event>& out);
+    void Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
+                  std::vector<Event>& out);
     Event MakeEvent(Phase phase, bool trigger, Entry& a, Entry& b) const;
     void Deliver(const Event& ev);
 
@@ -185,7 +178,7 @@ class World {
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Entry*> dynamic_;
     std::vector<std::unique_ptr<JointEntry>> joints_;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> pairs_;
+    PairTable pairs_;
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;

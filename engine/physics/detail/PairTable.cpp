@@ -1,0 +1,74 @@
+#include "engine/physics/detail/PairTable.h"
+
+namespace engine::physics_detail {
+
+std::size_t PairTable::Hash(std::uint64_t idA, std::uint64_t idB) {
+    // splitmix64 finaliser over both ids.
+    std::uint64_t x = idA * 0x9e3779b97f4a7c15ull ^ (idB + 0x632be59bd9b4e019ull);
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<std::size_t>(x ^ (x >> 31));
+}
+
+std::size_t PairTable::SlotOf(std::uint64_t idA, std::uint64_t idB) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash(idA, idB) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots_[i];
+        if (s == 0) return i;
+        const Record& r = records_[s - 1];
+        if (r.idA == idA && r.idB == idB) return i;
+    }
+}
+
+const PairTable::Record* PairTable::Find(std::uint64_t idA, std::uint64_t idB) const {
+    if (records_.empty()) return nullptr;
+    const std::uint32_t s = slots_[SlotOf(idA, idB)];
+    return s ? &records_[s - 1] : nullptr;
+}
+
+PairTable::Record& PairTable::Insert(std::uint64_t idA, std::uint64_t idB, bool& made) {
+    // At most half full, so probes stay short.
+    if ((records_.size() + 1) * 2 > slots_.size()) Grow();
+    const std::size_t slot = SlotOf(idA, idB);
+    made = slots_[slot] == 0;
+    if (!made) return records_[slots_[slot] - 1];
+    Record r;
+    r.idA = idA;
+    r.idB = idB;
+    records_.push_back(r);
+    slots_[slot] = static_cast<std::uint32_t>(records_.size());
+    return records_.back();
+}
+
+void PairTable::EraseAt(std::size_t record) {
+    const std::size_t mask = slots_.size() - 1;
+    // Backward-shift deletion: later members of the probe run move up into the hole, so
+    // lookups never need tombstones.
+    std::size_t hole = SlotOf(records_[record].idA, records_[record].idB);
+    for (std::size_t j = (hole + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
+        const Record& r = records_[slots_[j] - 1];
+        const std::size_t home = Hash(r.idA, r.idB) & mask;
+        // Move the member at j unless its home lies cyclically in (hole, j].
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (stays) continue;
+        slots_[hole] = slots_[j];
+        hole = j;
+    }
+    slots_[hole] = 0;
+    // The last record fills the gap in the array.
+    const std::size_t last = records_.size() - 1;
+    if (record != last) {
+        slots_[SlotOf(records_[last].idA, records_[last].idB)] =
+            static_cast<std::uint32_t>(record + 1);
+        records_[record] = records_[last];
+    }
+    records_.pop_back();
+}
+
+void PairTable::Grow() {
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        slots_[SlotOf(records_[i].idA, records_[i].idB)] = static_cast<std::uint32_t>(i + 1);
+}
+
+}  // namespace engine::physics_detail

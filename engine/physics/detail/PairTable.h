@@ -1,0 +1,52 @@
+#pragma once
+// The pairs of colliders that touched at the last step, looked up by the ids of their two
+// entries. Internal to the physics service. The records sit in one array (nothing is allocated
+// per pair) and an open-addressing index finds them; the order of the records means nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics_detail {
+
+struct Entry;
+
+class PairTable {
+  public:
+    struct Record {
+        std::uint64_t idA = 0, idB = 0;  // idA < idB
+        Entry* a = nullptr;
+        Entry* b = nullptr;
+        bool trigger = false;
+        std::uint64_t stamp = 0;  // the step that last found the pair touching
+    };
+
+    // The record of the pair, made (zeroed but for the ids) when it was not there; `made`
+    // tells which. The reference is good until the next Insert or erase.
+    Record& Insert(std::uint64_t idA, std::uint64_t idB, bool& made);
+    const Record* Find(std::uint64_t idA, std::uint64_t idB) const;
+
+    // Erases every record for which drop(record) is true; drop sees each record once.
+    template <class Drop>
+    void EraseIf(Drop drop) {
+        for (std::size_t i = 0; i < records_.size();) {
+            if (drop(records_[i]))
+                EraseAt(i);
+            else
+                ++i;
+        }
+    }
+    std::size_t size() const { return records_.size(); }
+
+  private:
+    static std::size_t Hash(std::uint64_t idA, std::uint64_t idB);
+    // The index slot holding the record of the pair, or the empty slot where it would go.
+    std::size_t SlotOf(std::uint64_t idA, std::uint64_t idB) const;
+    void EraseAt(std::size_t record);
+    void Grow();
+
+    std::vector<Record> records_;
+    std::vector<std::uint32_t> slots_;  // record index + 1; 0 is empty
+};
+
+}  // namespace engine::physics_detail
