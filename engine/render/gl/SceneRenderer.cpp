@@ -54,14 +54,6 @@ InstanceData Pack(const DrawInstance& d, bool roundQuad) {
     return out;
 }
 
-// The source with a `#define` of each name after its version line.
-std::string WithDefines(const char* source, std::initializer_list<const char*> names) {
-    std::string s(source);
-    std::string defines;
-    for (const char* n : names) defines += std::string("#define ") + n + "\n";
-    return s.insert(s.find('\n') + 1, defines);
-}
-
 void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) {
     glUniformMatrix4fv(p.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
 }
@@ -115,10 +107,35 @@ bool ScreenBounds(const std::vector<DrawInstance>& list, const glm::mat4& viewPr
 
 }  // namespace
 
+// The programs that shade the world, each in a plain form and one seen through a lens.
+// `round` is `lit` for quads drawn as discs: a shader that may discard loses the early depth
+// test, so only the quads pay for it. Quads and see-through meshes show both sides.
+struct WorldPrograms {
+    GlProgram lit, round, seeThrough, sprite;
+
+    explicit WorldPrograms(bool lens) {
+        auto with = [lens](const char* source, std::initializer_list<const char*> names) {
+            std::vector<const char*> all(names);
+            if (lens) all.push_back("LENS");
+            std::string s(source);
+            std::string defines;
+            for (const char* n : all) defines += std::string("#define ") + n + "\n";
+            return s.insert(s.find('\n') + 1, defines);
+        };
+        lit = GlProgram(with(shaders::kLitVertex, {}), with(shaders::kLitFragment, {}));
+        round = GlProgram(with(shaders::kLitVertex, {"ROUND", "TWO_SIDED"}),
+                          with(shaders::kLitFragment, {"ROUND", "TWO_SIDED"}));
+        seeThrough = GlProgram(with(shaders::kLitVertex, {"TWO_SIDED"}),
+                               with(shaders::kLitFragment, {"TWO_SIDED"}));
+        sprite = GlProgram(with(shaders::kSpriteVertex, {}), with(shaders::kSpriteFragment, {}));
+    }
+};
+
 struct SceneRenderer::Impl {
-    // `round` is `lit` for quads drawn as discs: a shader that may discard loses the early
-    // depth test, so only the quads pay for it. Quads and see-through meshes show both sides.
-    GlProgram lit, round, seeThrough, depth, sprite, outlineRows, outlineColumns, lens;
+    WorldPrograms plain{false}, throughLens{true};
+    GlProgram depth, outlineRows, outlineColumns, lens;
+    // The lens the world is seen through this frame, if any.
+    const DrawInstance* worldLens = nullptr;
     std::vector<GpuMesh> gpu;
     GLuint instanceVbo = 0;
     GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
@@ -136,13 +153,7 @@ struct SceneRenderer::Impl {
     FrameCounters counters;
 
     Impl()
-        : lit(shaders::kLitVertex, shaders::kLitFragment),
-          round(WithDefines(shaders::kLitVertex, {"ROUND", "TWO_SIDED"}),
-                WithDefines(shaders::kLitFragment, {"ROUND", "TWO_SIDED"})),
-          seeThrough(WithDefines(shaders::kLitVertex, {"TWO_SIDED"}),
-                     WithDefines(shaders::kLitFragment, {"TWO_SIDED"})),
-          depth(shaders::kDepthVertex, shaders::kDepthFragment),
-          sprite(shaders::kSpriteVertex, shaders::kSpriteFragment),
+        : depth(shaders::kDepthVertex, shaders::kDepthFragment),
           outlineRows(shaders::kFullscreenVertex, shaders::kOutlineRowFragment),
           outlineColumns(shaders::kFullscreenVertex, shaders::kOutlineColumnFragment),
           lens(shaders::kLensVertex, shaders::kLensFragment) {
@@ -392,7 +403,19 @@ struct SceneRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glUniform1i(program.Uniform("uShadow"), 0);
+        SetLens(program, view);
     }
+
+    void SetLens(const GlProgram& program, const View& view) const {
+        if (!worldLens) return;
+        const Color& c = worldLens->color;
+        glUniform4f(program.Uniform("uLens"), c.r, c.g, c.b, c.a);
+        glUniform3f(program.Uniform("uLensFrame"), 0.5f * static_cast<float>(view.width),
+                    0.5f * static_cast<float>(view.height), 2.0f / static_cast<float>(view.height));
+        glUniform2f(program.Uniform("uRim"), LensRing{}.inner, LensRing{}.full);
+    }
+
+    WorldPrograms& World() { return worldLens ? throughLens : plain; }
 
     void SpritePass(const std::vector<Sprite>& sprites, const View& view,
                     const glm::mat4& viewProj) {
@@ -405,10 +428,12 @@ struct SceneRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
                      data.data(), GL_STREAM_DRAW);
+        const GlProgram& sprite = World().sprite;
         sprite.Use();
         SetMatrix(sprite, "uViewProj", viewProj);
         SetVec3(sprite, "uRight", ToGlm(view.rotation * Vec3::Right()));
         SetVec3(sprite, "uUp", ToGlm(view.rotation * Vec3::Up()));
+        SetLens(sprite, view);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);  // light adds up: fire and sparks glow
         glDepthMask(GL_FALSE);
@@ -420,18 +445,28 @@ struct SceneRenderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void LensPass(const Color& c, const View& view) {
+    // Over everything, or with `onlyEmpty` only where nothing was drawn (the sky).
+    void LensPass(const Color& c, const View& view, bool onlyEmpty) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDisable(GL_DEPTH_TEST);
+        if (onlyEmpty) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
         lens.Use();
         glUniform4f(lens.Uniform("uColor"), c.r, c.g, c.b, c.a);
         glUniform1f(lens.Uniform("uAspect"), view.aspect());
+        glUniform1f(lens.Uniform("uDepth"), onlyEmpty ? 1.0f : 0.0f);
         glBindVertexArray(lensVao);
         glDrawArrays(GL_TRIANGLES, 0, lensVertices);
         glBindVertexArray(0);
         ++counters.drawCalls;
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
     }
 
     void OutlinePass(MeshLibrary& lib, const std::vector<DrawInstance>& targets,
@@ -508,6 +543,11 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
 
+    // The world is shaded as seen through the first lens; any further lens is drawn over it.
+    std::vector<DrawInstance> world, lenses;
+    for (const auto& d : list.transparent) (d.lens ? lenses : world).push_back(d);
+    m.worldLens = lenses.empty() ? nullptr : &lenses.front();
+
     // Opaque: front faces only (triangles wind clockwise on screen in our left-handed space),
     // except quads, which show both sides.
     glEnable(GL_DEPTH_TEST);
@@ -516,7 +556,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    m.UseLit(m.lit, view, viewProj);
+    m.UseLit(m.World().lit, view, viewProj);
     std::vector<DrawInstance> quads;
     std::vector<DrawInstance> solids;
     solids.reserve(list.opaque.size());
@@ -524,23 +564,24 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
         (meshes_.Mesh(d.mesh).indices.size() == 6 ? quads : solids).push_back(d);
     m.DrawInstances(meshes_, solids, false);
     glDisable(GL_CULL_FACE);
-    m.UseLit(m.round, view, viewProj);
+    m.UseLit(m.World().round, view, viewProj);
     m.DrawInstances(meshes_, quads, false);
-    m.UseLit(m.seeThrough, view, viewProj);
+    // The sky behind the lens.
+    if (m.worldLens) m.LensPass(m.worldLens->color, view, true);
 
     // See-through, far to near, without writing depth.
+    m.UseLit(m.World().seeThrough, view, viewProj);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    std::vector<DrawInstance> world, lenses;
-    for (const auto& d : list.transparent) (d.lens ? lenses : world).push_back(d);
     m.DrawInstances(meshes_, world, true);
     glDepthMask(GL_TRUE);
 
     m.SpritePass(list.particles, view, viewProj);
 
-    // Lenses sit in front of the eye, over everything in the world.
-    for (const auto& l : lenses) m.LensPass(l.color, view);
+    // Further lenses sit in front of the eye, over everything in the world.
+    for (std::size_t i = 1; i < lenses.size(); ++i) m.LensPass(lenses[i].color, view, false);
+    m.worldLens = nullptr;
 
     for (std::size_t i = 0; i < outlines.size() && i < list.outlined.size(); ++i)
         m.OutlinePass(meshes_, list.outlined[i], outlines[i], view, viewProj);

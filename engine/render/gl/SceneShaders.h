@@ -90,6 +90,17 @@ in vec2 vLocal;
 #endif
 uniform sampler2DShadow uShadow;
 out vec4 fragColor;
+#ifdef LENS
+// Seen through a lens: its colour towards the rim, worked out here rather than in a pass of its
+// own over the picture.
+uniform vec4 uLens;       // colour, strength
+uniform vec3 uLensFrame;  // view centre in pixels, 1 / half the view height
+uniform vec2 uRim;        // where the tint starts and where it is full
+float LensTint() {
+    float d = length(gl_FragCoord.xy - uLensFrame.xy) * uLensFrame.z;
+    return uLens.a * smoothstep(uRim.x, uRim.y, d);
+}
+#endif
 
 void main() {
 #ifdef ROUND
@@ -106,7 +117,11 @@ void main() {
     // One comparison tap: linear filtering of the depth map already blends four texels.
     // Outside the map sideways the border (depth 1) lights the pixel, beyond its far side too.
     float lit = max(texture(uShadow, p), step(1.0, p.z));
-    fragColor = vec4(shade + sun * lit, vAlpha);
+    vec3 col = shade + sun * lit;
+#ifdef LENS
+    col = mix(col, uLens.rgb, LensTint());
+#endif
+    fragColor = vec4(col, vAlpha);
 }
 )";
 
@@ -144,10 +159,25 @@ inline constexpr const char* kSpriteFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef LENS
+// Seen through a lens: its colour towards the rim, worked out here rather than in a pass of its
+// own over the picture.
+uniform vec4 uLens;       // colour, strength
+uniform vec3 uLensFrame;  // view centre in pixels, 1 / half the view height
+uniform vec2 uRim;        // where the tint starts and where it is full
+float LensTint() {
+    float d = length(gl_FragCoord.xy - uLensFrame.xy) * uLensFrame.z;
+    return uLens.a * smoothstep(uRim.x, uRim.y, d);
+}
+#endif
 void main() {
     float d = length(vUv) * 2.0;
     float a = vColor.a * (1.0 - smoothstep(0.2, 1.0, d));
     if (a <= 0.003) discard;
+#ifdef LENS
+    // Added light is dimmed as the lens dims what lies under it.
+    a *= 1.0 - LensTint();
+#endif
     fragColor = vec4(vColor.rgb * a, a);
 }
 )";
@@ -160,10 +190,12 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in float aTint;
 uniform float uAspect;
 uniform vec4 uColor;
+// 1 draws the ring on the far plane: with the depth test it tints only where nothing was drawn.
+uniform float uDepth;
 out float vAlpha;
 void main() {
     vAlpha = uColor.a * aTint;
-    gl_Position = vec4(aPos.x / uAspect, aPos.y, 0.0, 1.0);
+    gl_Position = vec4(aPos.x / uAspect, aPos.y, uDepth, 1.0);
 }
 )";
 
