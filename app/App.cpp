@@ -27,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
+#include "engine/ui/SpriteSheet.h"
 #include "game/core/DataValidation.h"
 #include "game/core/GameBoot.h"
 #include "game/core/GameManager.h"
@@ -131,6 +132,7 @@ int Run(const Options& o) {
                         o.inputFile + ":" + std::to_string(err.line) + ": " + err.reason);
         script = std::move(*events);
     }
+    std::vector<ScriptEvent> windowLines = WindowLines(script);
 
     engine::Engine::Boot(Brakvale::GameEngineConfig(dataDir));
     if (o.seed) engine::Random::Seed(*o.seed);
@@ -147,6 +149,8 @@ int Run(const Options& o) {
                 Brakvale::ValidateSceneObjects(
                     engine::Assets::LoadSceneFile(name),
                     engine::Assets::FullPath("scenes/" + name + ".json"));
+        // The UI's pictures; only windowed runs paint them.
+        if (o.checkData) engine::LoadSprites();
     } catch (const engine::DataError& e) {
         return Fail(kExitData, e.what());
     }
@@ -175,6 +179,10 @@ int Run(const Options& o) {
         std::string perr;
         if (!presenter->Open(o, perr)) return Fail(kExitData, perr);
         source = presenter->WrapInput(source);
+        presenter->PlayWindowLines(std::move(windowLines));
+    } else if (!windowLines.empty()) {
+        engine::Log::Warning("input script: " + std::to_string(windowLines.size()) +
+                             " window line(s) ignored: this run has no window");
     }
     engine::Input::SetSource(source);
     ScreenshotSchedule shots(o.screenshotAt);
