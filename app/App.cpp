@@ -27,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
+#include "engine/ui/SpriteSheet.h"
 #include "game/core/DataValidation.h"
 #include "game/core/GameBoot.h"
 #include "game/core/GameManager.h"
@@ -91,6 +92,8 @@ int Main(const std::vector<std::string>& args) {
 }
 
 int Run(const Options& o) {
+    // The run's wall time counts its start-up: data load and checks, scene, first mesh build.
+    const auto wallStart = std::chrono::steady_clock::now();
     // A window, or offscreen drawing for a headless run that asks for it.
     std::unique_ptr<Presenter> presenter;
     if ((!o.headless || o.render) && !o.checkData) {
@@ -131,6 +134,7 @@ int Run(const Options& o) {
                         o.inputFile + ":" + std::to_string(err.line) + ": " + err.reason);
         script = std::move(*events);
     }
+    std::vector<ScriptEvent> windowLines = WindowLines(script);
 
     engine::Engine::Boot(Brakvale::GameEngineConfig(dataDir));
     if (o.seed) engine::Random::Seed(*o.seed);
@@ -147,6 +151,8 @@ int Run(const Options& o) {
                 Brakvale::ValidateSceneObjects(
                     engine::Assets::LoadSceneFile(name),
                     engine::Assets::FullPath("scenes/" + name + ".json"));
+        // The UI's pictures; only windowed runs paint them.
+        if (o.checkData) engine::LoadSprites();
     } catch (const engine::DataError& e) {
         return Fail(kExitData, e.what());
     }
@@ -175,6 +181,10 @@ int Run(const Options& o) {
         std::string perr;
         if (!presenter->Open(o, perr)) return Fail(kExitData, perr);
         source = presenter->WrapInput(source);
+        presenter->PlayWindowLines(std::move(windowLines));
+    } else if (!windowLines.empty()) {
+        engine::Log::Warning("input script: " + std::to_string(windowLines.size()) +
+                             " window line(s) ignored: this run has no window");
     }
     engine::Input::SetSource(source);
     ScreenshotSchedule shots(o.screenshotAt);
@@ -184,7 +194,6 @@ int Run(const Options& o) {
     RunReport report;
     report.Attach();
     const int errorsAtStart = engine::Log::ErrorCount();
-    auto wallStart = std::chrono::steady_clock::now();
     // A window plays until it is closed.
     double maxSeconds = o.maxSeconds.value_or(o.headless ? kDefaultMaxSeconds
                                                          : std::numeric_limits<double>::infinity());

@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -20,6 +21,15 @@ bool ParseKey(const std::string& s, engine::Key& k) {
             return true;
         }
     return false;
+}
+
+// A screenshot's name: a plain file name in the user folder, nothing that leaves it.
+bool IsShotName(const std::string& s) {
+    if (s.size() < 5 || s.size() > 100 || s[0] == '.' || !s.ends_with(".png")) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
 }
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -91,12 +101,54 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
             e.kind = ScriptEvent::Kind::Click;
             if (w.size() != 3) return fail("\"click\" needs one object path");
             e.path = w[2];
+        } else if (verb == "window") {
+            e.kind = ScriptEvent::Kind::Window;
+            WindowLine& wl = e.window;
+            const std::string what = w.size() > 2 ? w[2] : "";
+            const std::string arg = w.size() == 4 ? w[3] : "";
+            if (what == "key" && (arg == "Escape" || arg == "F1")) {
+                wl.kind = WindowLine::Kind::Key;
+                wl.name = arg;
+            } else if (what == "click" && (arg == "Resume" || arg == "Quit")) {
+                wl.kind = WindowLine::Kind::Click;
+                wl.name = arg;
+            } else if (what == "shot" && IsShotName(arg)) {
+                wl.kind = WindowLine::Kind::Shot;
+                wl.name = arg;
+            } else if (what == "wait") {
+                double n = 0;
+                if (!ParseNumber(arg, n) || n < 1 || n > 100000 || n != std::floor(n))
+                    return fail("\"window wait\" needs a whole number of frames from 1 to 100000");
+                wl.kind = WindowLine::Kind::Wait;
+                wl.frames = static_cast<int>(n);
+            } else if (w.size() != 4) {
+                return fail(
+                    "\"window\" needs one of: key Escape, key F1, click Resume, click Quit, "
+                    "shot NAME.png, wait FRAMES");
+            } else if (what == "key") {
+                return fail("\"window key\" needs Escape or F1");
+            } else if (what == "click") {
+                return fail("\"window click\" needs Resume or Quit (the pause screen's buttons)");
+            } else if (what == "shot") {
+                return fail(
+                    "\"window shot\" needs a file name ending in .png (letters, digits, '.', "
+                    "'_', '-'; no folders)");
+            } else {
+                return fail("unknown window event " + Quoted(what));
+            }
         } else {
             return fail("unknown event " + Quoted(verb));
         }
         events.push_back(e);
     }
     return events;
+}
+
+std::vector<ScriptEvent> WindowLines(const std::vector<ScriptEvent>& events) {
+    std::vector<ScriptEvent> out;
+    for (const auto& e : events)
+        if (e.kind == ScriptEvent::Kind::Window) out.push_back(e);
+    return out;
 }
 
 ScriptInputSource::ScriptInputSource(std::vector<ScriptEvent> events)
@@ -131,6 +183,8 @@ engine::InputFrame ScriptInputSource::Poll(double t) {
             case ScriptEvent::Kind::Click:
                 f.clicks.push_back(e.path);
                 break;
+            case ScriptEvent::Kind::Window:
+                break;  // the presenter's
         }
     }
     f.pointerHeld = held_;

@@ -8,6 +8,12 @@
 //   2.00 up               pointer released
 //   3.00 key A            key A goes down this frame
 //   4.00 click Canvas/WinScreen/ContinueButton   click the button at that scene path
+// Window lines act on the window rather than the game, as a player's hand at the window would
+// (a windowed run plays them as real window events, one line a frame, paused frames too):
+//   5.00 window key Escape    the Esc key (pause; again: resume); also `window key F1`
+//   5.00 window click Quit    a click on the pause screen's Quit (or Resume) button
+//   5.00 window shot p.png    a screenshot of the next frame drawn, into the user folder
+//   5.00 window wait 10       let 10 frames be drawn before the next window line
 
 #include <memory>
 #include <optional>
@@ -18,13 +24,21 @@
 
 namespace app {
 
+struct WindowLine {
+    enum class Kind { Key, Click, Shot, Wait };
+    Kind kind = Kind::Key;
+    std::string name;  // Key: "Escape" or "F1"; Click: "Resume" or "Quit"; Shot: a file name
+    int frames = 0;    // Wait
+};
+
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Key, Click };
+    enum class Kind { Down, Move, Up, Key, Click, Window };
     double time = 0;
     Kind kind = Kind::Down;
     float x = 0, y = 0;
     engine::Key key = engine::Key::A;
     std::string path;
+    WindowLine window;
     int line = 0;
 };
 
@@ -37,7 +51,10 @@ struct ScriptError {
 std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text,
                                                          ScriptError& error);
 
-// Feeds a parsed script to the engine, frame by frame.
+// The window lines of a script, in order.
+std::vector<ScriptEvent> WindowLines(const std::vector<ScriptEvent>& events);
+
+// Feeds a parsed script to the engine, frame by frame (window lines are not the game's).
 class ScriptInputSource final : public engine::InputSource {
   public:
     explicit ScriptInputSource(std::vector<ScriptEvent> events);

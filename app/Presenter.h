@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InputScript.h"
 #include "app/Options.h"
 #include "engine/input/Input.h"
 
@@ -24,6 +25,9 @@ class Presenter {
     // The run's input with the window's pointer and keys merged in.
     virtual std::shared_ptr<engine::InputSource> WrapInput(
         std::shared_ptr<engine::InputSource> inner) = 0;
+    // The input script's window lines (key presses and clicks at the window itself, window
+    // screenshots), played as the run's game time reaches them.
+    virtual void PlayWindowLines(std::vector<ScriptEvent> lines) = 0;
     // Before each frame: handles window events and the pause screen (and waits there while
     // paused); sets the frame's time step. False when the player closed the window or quit.
     virtual bool BeginFrame(double& dt) = 0;

@@ -11,6 +11,7 @@
 #include "app/window/AudioOut.h"
 #include "app/window/GameSounds.h"
 #include "app/window/WindowInput.h"
+#include "app/window/WindowScript.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/OutlineEffect.h"
 #include "engine/capture/Capture.h"
@@ -24,6 +25,8 @@
 #include "engine/render/gl/Window.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "engine/ui/SpriteSheet.h"
 #include "engine/ui/UI.h"
 
 namespace app {
@@ -52,7 +55,9 @@ class WindowedPresenter final : public Presenter {
         if (!window_) return false;
         try {
             scene_ = std::make_unique<render::SceneRenderer>();
-            ui_ = std::make_unique<render::UiRenderer>(window_->sdl(), window_->glContext());
+            // Bad sprite data is a data error (DataError is a runtime_error).
+            ui_ = std::make_unique<render::UiRenderer>(window_->sdl(), window_->glContext(),
+                                                       render::SpriteAtlas(engine::LoadSprites()));
         } catch (const std::runtime_error& e) {
             error = e.what();
             return false;
@@ -82,7 +87,12 @@ class WindowedPresenter final : public Presenter {
         return std::make_shared<MergedInputSource>(std::move(inner), input_);
     }
 
+    void PlayWindowLines(std::vector<ScriptEvent> lines) override {
+        if (!lines.empty()) script_ = std::make_unique<WindowScript>(std::move(lines));
+    }
+
     bool BeginFrame(double& dt) override {
+        PlayScript();
         if (!Pump()) return false;
         if (paused_ && !RunPauseScreen()) return false;
         auto now = Clock::now();
@@ -165,15 +175,39 @@ class WindowedPresenter final : public Presenter {
     // Game time stands still: the last scene is drawn under the pause screen until the player
     // resumes (the button or Esc) or quits.
     bool RunPauseScreen() {
+        const std::string at = " at game time " + std::to_string(engine::Time::Now()) + " s";
+        engine::Log::Info("window: paused" + at);
+        std::uint64_t frames = 0;
         while (paused_) {
             DrawScene();
-            if (DrawUi(true) == render::PauseChoice::Quit) return false;
+            if (DrawUi(true) == render::PauseChoice::Quit) {
+                engine::Log::Info("window: quit from the pause screen" + at);
+                return false;
+            }
+            capture_->EndFrame(width_, height_);
             window_->Swap();
+            ++frames;
+            PlayScript();
             if (!Pump()) return false;
             if (offscreen_) paused_ = false;
         }
+        engine::Log::Info("window: resumed" + at + " after " + std::to_string(frames) +
+                          " paused frames");
         last_ = Clock::now();
         return true;
+    }
+
+    void PlayScript() {
+        if (!script_) return;
+        WindowScript::Window w;
+        w.sdl = window_->sdl();
+        w.pixelScale = pixelScale_;
+        w.paused = paused_;
+        w.button = [this](const std::string& name) {
+            return ui_->PauseButtonRect(name == "Quit" ? render::PauseChoice::Quit
+                                                       : render::PauseChoice::Resume);
+        };
+        script_->Frame(engine::Time::Now(), w);
     }
 
     void DrawScene() {
@@ -202,7 +236,7 @@ class WindowedPresenter final : public Presenter {
             pointer.hovered = engine::UI::ButtonAt({f.x, f.y, 0});
             pointer.held = f.pointerHeld;
         }
-        auto ui = render::LayoutUi(engine::SceneManager::Instance(), pointer);
+        auto ui = render::LayoutUi(engine::SceneManager::Instance(), pointer, &ui_->sprites());
         render::StatsLine line;
         if (showStats_) {
             line.frameMs = stats_.Last();
@@ -228,6 +262,7 @@ class WindowedPresenter final : public Presenter {
     std::unique_ptr<AudioOut> audio_;
     std::unique_ptr<GameSounds> sounds_;
     WindowInput input_;
+    std::unique_ptr<WindowScript> script_;
     render::FrameStats stats_;
     render::FrameCounters counters_;
     Clock::time_point last_;

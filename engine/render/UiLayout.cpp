@@ -16,6 +16,7 @@ struct Entry {
 
 struct Walker {
     const UiPointer& pointer;
+    SpriteAtlas* sprites;
     std::vector<Entry> entries;
 
     void Visit(const GameObject& g, float alpha, std::int32_t order, bool inCanvas) {
@@ -41,10 +42,18 @@ struct Walker {
         for (auto* image : g.GetComponents<Image>()) {
             if (!image->enabled()) continue;
             UiCommand c;
-            c.kind = image->sprite.empty() ? UiCommand::Kind::Rect : UiCommand::Kind::RoundedRect;
+            c.kind = UiCommand::Kind::Rect;
+            if (!image->sprite.empty()) {
+                const SpriteUv* uv = sprites ? sprites->Find(image->sprite) : nullptr;
+                c.kind = uv ? UiCommand::Kind::Sprite : UiCommand::Kind::RoundedRect;
+                if (uv) c.uv = *uv;
+            }
             c.rect = rect;
-            if (image->type == ImageType::Filled)
-                c.rect.width *= std::clamp(image->fillAmount, 0.0f, 1.0f);
+            if (image->type == ImageType::Filled) {
+                float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+                c.rect.width *= fill;
+                c.uv.u1 = c.uv.u0 + (c.uv.u1 - c.uv.u0) * fill;
+            }
             c.color = image->color;
             if (button) {
                 bool hovered = pointer.hovered == button;
@@ -95,8 +104,9 @@ Color ButtonTint(Color base, bool interactable, bool hovered, bool pressed) {
     return base;
 }
 
-std::vector<UiCommand> LayoutUi(const SceneManager& scene, const UiPointer& pointer) {
-    Walker w{pointer, {}};
+std::vector<UiCommand> LayoutUi(const SceneManager& scene, const UiPointer& pointer,
+                                SpriteAtlas* sprites) {
+    Walker w{pointer, sprites, {}};
     for (const auto& root : scene.Roots()) w.Visit(*root, 1.0f, 0, false);
     std::stable_sort(w.entries.begin(), w.entries.end(),
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });

@@ -3,8 +3,10 @@
 // objects: every active object under a Canvas, canvases with a higher sortingOrder above lower
 // ones, then in hierarchy order (parents under children, earlier siblings under later ones) —
 // the same order the pointer's hit test uses, so what is drawn on top is what takes a click.
-//   - an Image is a rectangle of its colour; a filled one shows its fillAmount (clamped to
-//     0..1) from the left; an image with a sprite is drawn with rounded corners;
+//   - an Image is a rectangle of its colour; an image with a sprite is that sprite's picture
+//     tinted by its colour (a sprite the atlas lacks: a rounded rectangle of the colour); a
+//     filled one shows its fillAmount (clamped to 0..1) from the left, the picture cut, not
+//     squeezed;
 //   - a Text is its string centred in its rectangle at its font size;
 //   - alpha is multiplied by the canvas groups above; a subtree at alpha 0 is skipped;
 //   - an Image on a Button's object shows the button's state: lighter under the pointer,
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -25,10 +28,11 @@ class SceneManager;
 namespace engine::render {
 
 struct UiCommand {
-    enum class Kind { Rect, RoundedRect, Text };
+    enum class Kind { Rect, RoundedRect, Sprite, Text };
     Kind kind = Kind::Rect;
     ScreenRect rect;
     Color color;
+    SpriteUv uv;  // Sprite: the part of the atlas page to draw
     std::string text;
     int fontSize = 14;
 };
@@ -38,7 +42,9 @@ struct UiPointer {
     bool held = false;                // the pointer is held down
 };
 
-std::vector<UiCommand> LayoutUi(const SceneManager& scene, const UiPointer& pointer);
+// `sprites` null: no pictures (sprite images draw as rounded rectangles).
+std::vector<UiCommand> LayoutUi(const SceneManager& scene, const UiPointer& pointer,
+                                SpriteAtlas* sprites = nullptr);
 
 // The colour an image on a button shows in its current state.
 Color ButtonTint(Color base, bool interactable, bool hovered, bool pressed);

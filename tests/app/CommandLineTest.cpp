@@ -206,6 +206,22 @@ TEST(CommandLine, BrokenDesignerDataStopsBeforePlayWithStatus3) {
     }
 }
 
+// The UI's pictures are designer data too, checked though only a window paints them.
+TEST(CommandLine, TheDataCheckCoversTheSprites) {
+    testsupport::TempDir dir;
+    std::filesystem::copy(BRAKVALE_SOURCE_DATA_DIR, dir.File("data"),
+                          std::filesystem::copy_options::recursive);
+    dir.Write(
+        "data/sprites.json",
+        R"({"sprites": [{"name": "a", "size": [8, 8], "shapes": [{"shape": "rect", "at": [1, 2]}]}]})");
+    Result r = RunBrakvale("--check-data --data " + dir.File("data"), dir);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("sprites.json: $.sprites[0].shapes[0].at: expected x, y, width, height"),
+              std::string::npos)
+        << r.err;
+}
+
 // The check covers every scene, not only the game's.
 TEST(CommandLine, TheDataCheckCoversEveryScene) {
     testsupport::TempDir dir;

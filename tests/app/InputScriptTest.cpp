@@ -57,6 +57,20 @@ TEST(InputScript, AMalformedLineIsNamed) {
          2},
         // Control characters and long words never spill into the message.
         {"1 \x1b[2Jjump", 1},
+        // Window lines: only the window's own keys and the pause screen's buttons; a shot is
+        // a plain file name in the user folder.
+        {"1 window", 1},
+        {"1 window key A", 1},
+        {"1 window key", 1},
+        {"1 window click Continue", 1},
+        {"1 window shot ../up.png", 1},
+        {"1 window shot /tmp/x.png", 1},
+        {"1 window shot .png", 1},
+        {"1 window shot picture.bmp", 1},
+        {"1 window wait 0", 1},
+        {"1 window wait 2.5", 1},
+        {"1 window wait", 1},
+        {"1 window jump 3", 1},
     };
     for (auto& c : cases) {
         app::ScriptError err;
@@ -84,6 +98,39 @@ TEST(InputScript, TheSourceDeliversEdgesOnceAndKeepsTheHeldPointer) {
     EXPECT_FALSE(f3.pointerHeld);
     EXPECT_EQ(f3.keysDown, (std::vector<engine::Key>{engine::Key::D}));
     EXPECT_TRUE(src.Poll(0.4).keysDown.empty());
+    EXPECT_TRUE(src.Finished());
+}
+
+TEST(InputScript, WindowLinesAreForTheWindowNotTheGame) {
+    app::ScriptError err;
+    auto events = app::ParseInputScript(
+        "1 window key Escape\n"
+        "1 window key F1\n"
+        "1 key A\n"
+        "1 window click Quit\n"
+        "1 window shot pause-1.png\n"
+        "1 window wait 12\n",
+        err);
+    ASSERT_TRUE(events) << err.line << ": " << err.reason;
+    auto lines = app::WindowLines(*events);
+    ASSERT_EQ(lines.size(), 5u);
+    using K = app::WindowLine::Kind;
+    EXPECT_EQ(lines[0].window.kind, K::Key);
+    EXPECT_EQ(lines[0].window.name, "Escape");
+    EXPECT_EQ(lines[1].window.name, "F1");
+    EXPECT_EQ(lines[2].window.kind, K::Click);
+    EXPECT_EQ(lines[2].window.name, "Quit");
+    EXPECT_EQ(lines[2].line, 4);
+    EXPECT_EQ(lines[3].window.kind, K::Shot);
+    EXPECT_EQ(lines[3].window.name, "pause-1.png");
+    EXPECT_EQ(lines[4].window.kind, K::Wait);
+    EXPECT_EQ(lines[4].window.frames, 12);
+    // The game sees only its own key.
+    app::ScriptInputSource src(*events);
+    auto f = src.Poll(1.0);
+    ASSERT_EQ(f.keysDown.size(), 1u);
+    EXPECT_EQ(f.keysDown[0], engine::Key::A);
+    EXPECT_TRUE(f.clicks.empty());
     EXPECT_TRUE(src.Finished());
 }
 

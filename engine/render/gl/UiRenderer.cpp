@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -30,6 +32,9 @@ ImU32 ToImColor(const Color& c) {
 }  // namespace
 
 struct UiRenderer::Impl {
+    SpriteAtlas sprites;
+    GLuint spriteTexture = 0;
+    std::optional<ScreenRect> resumeRect, quitRect;
     ImFont* fonts[3] = {};
     ImFont* Font(float size) const {
         for (int i = 0; i < 3; ++i)
@@ -38,7 +43,22 @@ struct UiRenderer::Impl {
     }
 };
 
-UiRenderer::UiRenderer(SDL_Window* window, void* glContext) : impl_(std::make_unique<Impl>()) {
+UiRenderer::UiRenderer(SDL_Window* window, void* glContext, SpriteAtlas sprites)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->sprites = std::move(sprites);
+    const SpritePixels& page = impl_->sprites.Page();
+    if (!page.rgba.empty()) {
+        glGenTextures(1, &impl_->spriteTexture);
+        glBindTexture(GL_TEXTURE_2D, impl_->spriteTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width, page.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, page.rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -66,9 +86,20 @@ UiRenderer::UiRenderer(SDL_Window* window, void* glContext) : impl_(std::make_un
 }
 
 UiRenderer::~UiRenderer() {
+    if (impl_->spriteTexture) glDeleteTextures(1, &impl_->spriteTexture);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
+}
+
+SpriteAtlas& UiRenderer::sprites() {
+    return impl_->sprites;
+}
+
+std::optional<ScreenRect> UiRenderer::PauseButtonRect(PauseChoice choice) const {
+    if (choice == PauseChoice::Resume) return impl_->resumeRect;
+    if (choice == PauseChoice::Quit) return impl_->quitRect;
+    return std::nullopt;
 }
 
 void UiRenderer::ProcessEvent(const SDL_Event& event) {
@@ -98,6 +129,13 @@ PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int he
             case UiCommand::Kind::RoundedRect:
                 dl->AddRectFilled(p0, p1, ToImColor(c.color),
                                   std::min(c.rect.width, c.rect.height) * 0.3f);
+                break;
+            case UiCommand::Kind::Sprite:
+                if (impl_->spriteTexture)
+                    dl->AddImage(reinterpret_cast<ImTextureID>(
+                                     static_cast<std::uintptr_t>(impl_->spriteTexture)),
+                                 p0, p1, ImVec2(c.uv.u0, c.uv.v0), ImVec2(c.uv.u1, c.uv.v1),
+                                 ToImColor(c.color));
                 break;
             case UiCommand::Kind::Text: {
                 auto size = static_cast<float>(c.fontSize);
@@ -134,6 +172,8 @@ PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int he
     }
 
     PauseChoice choice = PauseChoice::None;
+    impl_->resumeRect.reset();
+    impl_->quitRect.reset();
     if (paused) {
         dl->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), h),
                           IM_COL32(0, 0, 0, 110));
@@ -146,8 +186,17 @@ PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int he
         ImGui::TextUnformatted("Paused");
         ImGui::PopFont();
         ImGui::Spacing();
+        // A window that just appeared is sized but not yet placed: no rectangles from it.
+        bool placed = !ImGui::IsWindowAppearing();
+        auto itemRect = [placed]() -> std::optional<ScreenRect> {
+            if (!placed) return std::nullopt;
+            ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+            return ScreenRect{a.x, a.y, b.x - a.x, b.y - a.y};
+        };
         if (ImGui::Button("Resume", ImVec2(200, 44))) choice = PauseChoice::Resume;
+        impl_->resumeRect = itemRect();
         if (ImGui::Button("Quit", ImVec2(200, 44))) choice = PauseChoice::Quit;
+        impl_->quitRect = itemRect();
         ImGui::End();
     }
 

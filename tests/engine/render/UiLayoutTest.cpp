@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
 #include "engine/render/UiLayout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
@@ -125,6 +126,37 @@ TEST_F(UiLayoutTest, FilledImagesShowTheirShareFromTheLeft) {
         bar->SetActive(false);
     }
     EXPECT_TRUE(Layout().empty()) << "inactive objects are not drawn";
+}
+
+TEST_F(UiLayoutTest, SpriteImagesDrawTheirPictureCutByTheFill) {
+    engine::SpriteShape square;
+    square.at = {0, 0, 8, 8};
+    render::SpriteAtlas atlas({{"bar", 8, 8, {square}}});
+    const render::SpriteUv whole = *atlas.Find("bar");
+    GameObject* canvas = Canvas("Canvas", 0);
+    auto* bar = Image(Rect(canvas, "Bar"), {1, 0, 0, 1});
+    bar->sprite = "bar";
+    bar->type = engine::ImageType::Filled;
+    bar->fillAmount = 0.25f;
+    Image(Rect(canvas, "Plain"), Color::White());
+    engine::LogCapture log;
+    auto* lost = Image(Rect(canvas, "Lost"), Color::White());
+    lost->sprite = "portrait_nobody";
+    for (int frame = 0; frame < 2; ++frame) {
+        auto ui = render::LayoutUi(engine::SceneManager::Instance(), {}, &atlas);
+        ASSERT_EQ(ui.size(), 3u);
+        EXPECT_EQ(ui[0].kind, Kind::Sprite);
+        EXPECT_EQ(ui[0].color, (Color{1, 0, 0, 1})) << "tinted by the image's colour";
+        EXPECT_FLOAT_EQ(ui[0].rect.width, 25);
+        EXPECT_FLOAT_EQ(ui[0].uv.u0, whole.u0);
+        EXPECT_FLOAT_EQ(ui[0].uv.u1, whole.u0 + (whole.u1 - whole.u0) * 0.25f)
+            << "the picture is cut, not squeezed";
+        EXPECT_FLOAT_EQ(ui[0].uv.v0, whole.v0);
+        EXPECT_FLOAT_EQ(ui[0].uv.v1, whole.v1);
+        EXPECT_EQ(ui[1].kind, Kind::Rect);
+        EXPECT_EQ(ui[2].kind, Kind::RoundedRect) << "an unknown sprite stays visible";
+    }
+    EXPECT_EQ(log.Lines().size(), 1u) << "reported once, not every frame";
 }
 
 TEST_F(UiLayoutTest, OnlyObjectsUnderACanvasAreDrawn) {

@@ -23,6 +23,7 @@
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Widgets.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/core/CollisionCatcher.h"
@@ -33,8 +34,10 @@
 #include "game/enemies/EnemyView.h"
 #include "game/level/Dynamite.h"
 #include "game/level/GasBallon.h"
+#include "game/level/InBuildingNeutral.h"
 #include "game/level/LevelCompleteActions.h"
 #include "game/level/LevelsStepController.h"
+#include "game/neutrals/NeutralModel.h"
 #include "game/tools/PhotoSceneManager.h"
 #include "game/ui/UIManager.h"
 #include "support/GameFixture.h"
@@ -253,6 +256,30 @@ TEST_F(ShippedDataTest, TownspeopleHaveFearVolumeMarkersAndPortraits) {
                 << trig;
     }
     EXPECT_EQ(portraits.size(), prefabs->neutralModelPrefabs.size());
+}
+
+// Every picture the UI may show is drawn by sprites.json: an image's sprite in the scene or a
+// template, and the portraits the townspeople hand to the lost-townspeople panel.
+TEST_F(ShippedDataTest, EverySpriteNameHasAPicture) {
+    std::set<std::string> drawn;
+    for (const auto& s : engine::LoadSprites()) drawn.insert(s.name);
+    std::vector<std::pair<std::string, std::string>> used;  // where, name
+    auto collect = [&](const std::string& where, GameObject& root) {
+        ForEachObject(root, [&](GameObject& o) {
+            for (auto* i : o.GetComponents<engine::Image>())
+                if (!i->sprite.empty()) used.push_back({where + ": " + o.name, i->sprite});
+            if (auto* m = o.GetComponent<Brakvale::NeutralModel>())
+                used.push_back({where + ": " + o.name, m->avatar});
+            if (auto* b = o.GetComponent<Brakvale::InBuildingNeutral>())
+                used.push_back({where + ": " + o.name, b->avatar});
+        });
+    };
+    for (auto& [path, root] : AllTemplates()) collect(path, *root);
+    for (const char* scene : {"game", "photo"})
+        for (auto& root : engine::Assets::LoadSceneFile(scene)) collect(scene, *root);
+    EXPECT_GE(used.size(), 10u) << "the portraits and the boss bar at least";
+    for (const auto& [where, name] : used)
+        EXPECT_TRUE(drawn.contains(name)) << where << ": " << name;
 }
 
 TEST_F(ShippedDataTest, HeroCamerasSwitchByPriorityAndTheSightTurnsWithTheWeapon) {
