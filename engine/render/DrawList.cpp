@@ -63,6 +63,7 @@ struct Collector {
         d.radius = 0.5f * worldSize.Length();
         d.depth = glm::dot(d.center - eye, forward);
         d.color = r.material().color;
+        d.source = &r;
         bool visible = frustum.Intersects(d.center, d.radius);
         float pixels = d.depth > 1e-3f ? d.radius * pixelsPerUnitAtOne / d.depth : 1e9f;
         int lod = pixels < kCoarseBelowPixels ? 1 : 0;

@@ -47,6 +47,7 @@ struct DrawInstance {
     float radius = 0;
     float depth = 0;  // of the centre along the view direction
     bool lens = false;
+    const void* source = nullptr;  // the renderer it comes from, to follow it across frames
 };
 
 struct DrawList {

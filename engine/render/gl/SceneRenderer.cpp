@@ -12,6 +12,7 @@
 
 #include "engine/render/LensRing.h"
 #include "engine/render/RenderMath.h"
+#include "engine/render/ShadowCasters.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/SceneShaders.h"
 
@@ -142,10 +143,14 @@ struct SceneRenderer::Impl {
     GLuint emptyVao = 0;
     GLuint lensVao = 0, lensVbo = 0;
     GLsizei lensVertices = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
+    // The sun's map: still casters drawn into `still` now and then; the sampled map is a copy
+    // of it with the moving casters drawn over.
+    GLuint shadowFbo = 0, shadowTex = 0, stillFbo = 0, stillTex = 0;
+    ShadowCasters shadowCasters;
     glm::mat4 lightViewProj{1.0f};
-    std::size_t shadowHash = 0;
-    bool shadowValid = false;
+    glm::vec3 fitLo{0.0f}, fitHi{0.0f};
+    std::size_t movingHash = 0;
+    bool movingDirty = true;
     int framesSinceShadow = 0;
     // Outline targets, sized like the screen.
     GLuint maskFbo = 0, maskTex = 0, rowsFbo = 0, rowsTex = 0;
@@ -179,6 +184,8 @@ struct SceneRenderer::Impl {
         glDeleteBuffers(1, &lensVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
+        glDeleteFramebuffers(1, &stillFbo);
+        glDeleteTextures(1, &stillTex);
         FreeMasks();
     }
 
@@ -222,9 +229,9 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    void MakeShadowMap() {
-        glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
+    static void MakeDepthTarget(GLuint& fbo, GLuint& tex, bool compare) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
                      GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -233,14 +240,21 @@ struct SceneRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         const float farDepth[] = {1.0f, 1.0f, 1.0f, 1.0f};
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        if (compare) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void MakeShadowMap() {
+        MakeDepthTarget(shadowFbo, shadowTex, true);
+        MakeDepthTarget(stillFbo, stillTex, false);
     }
 
     void FreeMasks() {
@@ -345,13 +359,53 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    // Fits the sun's view around the casters; redraws the map only when something moved.
+    // The sun's view fitted around the casters.
+    void FitSun(glm::vec3 lo, glm::vec3 hi, bool any) {
+        fitLo = lo;
+        fitHi = hi;
+        if (!any) {
+            lightViewProj = glm::mat4(1.0f);
+            return;
+        }
+        glm::vec3 centre = (lo + hi) * 0.5f;
+        float r = std::min(glm::length(hi - lo) * 0.5f, 120.0f) + 1.0f;
+        glm::mat4 v = glm::lookAtLH(centre + kToSun * r, centre, glm::vec3(0, 1, 0));
+        lightViewProj = glm::orthoLH_NO(-r, r, -r, r, 0.0f, 2.0f * r) * v;
+    }
+
+    void DrawDepth(MeshLibrary& lib, const std::vector<DrawInstance>& casters) {
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        depth.Use();
+        SetMatrix(depth, "uViewProj", lightViewProj);
+        DrawInstances(lib, casters, false);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // Bakes the still casters when they changed; redraws the moving ones over a copy of them
+    // when they moved (at most every few frames).
     void ShadowPass(MeshLibrary& lib, const std::vector<DrawInstance>& casters) {
         glm::vec3 lo(1e9f), hi(-1e9f);
-        std::size_t hash = casters.size();
         for (const auto& d : casters) {
             lo = glm::min(lo, d.center - d.radius);
             hi = glm::max(hi, d.center + d.radius);
+        }
+        bool outgrown = !casters.empty() && (glm::any(glm::lessThan(lo, fitLo - 1.0f)) ||
+                                             glm::any(glm::greaterThan(hi, fitHi + 1.0f)));
+        ShadowSplit split = shadowCasters.Split(casters, outgrown);
+        if (split.rebake) {
+            FitSun(lo, hi, !casters.empty());
+            glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawDepth(lib, split.still);
+            movingDirty = true;
+        }
+        std::size_t hash = split.moving.size();
+        for (const auto& d : split.moving) {
             const float* m = glm::value_ptr(d.model);
             for (int k = 0; k < 16; ++k) {
                 std::uint32_t bits;
@@ -361,29 +415,16 @@ struct SceneRenderer::Impl {
             hash = hash * 31u + static_cast<std::size_t>(d.mesh);
         }
         ++framesSinceShadow;
-        if (shadowValid && (hash == shadowHash || framesSinceShadow < kShadowRedrawFrames)) return;
+        if (!movingDirty && (hash == movingHash || framesSinceShadow < kShadowRedrawFrames)) return;
         framesSinceShadow = 0;
-        shadowHash = hash;
-        shadowValid = true;
-        if (casters.empty()) {
-            lightViewProj = glm::mat4(1.0f);
-        } else {
-            glm::vec3 centre = (lo + hi) * 0.5f;
-            float r = std::min(glm::length(hi - lo) * 0.5f, 120.0f) + 1.0f;
-            glm::mat4 v = glm::lookAtLH(centre + kToSun * r, centre, glm::vec3(0, 1, 0));
-            lightViewProj = glm::orthoLH_NO(-r, r, -r, r, 0.0f, 2.0f * r) * v;
-        }
+        movingHash = hash;
+        movingDirty = false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        depth.Use();
-        SetMatrix(depth, "uViewProj", lightViewProj);
-        DrawInstances(lib, casters, false);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        DrawDepth(lib, split.moving);
     }
 
     void UseLit(const GlProgram& program, const View& view, const glm::mat4& viewProj) {
