@@ -141,8 +141,11 @@ struct SceneRenderer::Impl {
     GLuint instanceVbo = 0;
     GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
     GLuint emptyVao = 0;
-    GLuint lensVao = 0, lensVbo = 0;
-    GLsizei lensVertices = 0;
+    struct LensMesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei vertices = 0;
+    };
+    LensMesh lensRing, lensMiddle;
     // The sun's map: still casters drawn into `still` now and then; the sampled map is a copy
     // of it with the moving casters drawn over.
     GLuint shadowFbo = 0, shadowTex = 0, stillFbo = 0, stillTex = 0;
@@ -180,8 +183,10 @@ struct SceneRenderer::Impl {
         glDeleteBuffers(1, &spriteCornerVbo);
         glDeleteBuffers(1, &spriteInstanceVbo);
         glDeleteVertexArrays(1, &emptyVao);
-        glDeleteVertexArrays(1, &lensVao);
-        glDeleteBuffers(1, &lensVbo);
+        for (LensMesh* l : {&lensRing, &lensMiddle}) {
+            glDeleteVertexArrays(1, &l->vao);
+            glDeleteBuffers(1, &l->vbo);
+        }
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
         glDeleteFramebuffers(1, &stillFbo);
@@ -212,21 +217,25 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    void MakeLensRing() {
-        auto ring = LensRingTriangles(LensRing{});
-        lensVertices = static_cast<GLsizei>(ring.size());
-        glGenVertexArrays(1, &lensVao);
-        glBindVertexArray(lensVao);
-        glGenBuffers(1, &lensVbo);
-        glBindBuffer(GL_ARRAY_BUFFER, lensVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(LensVertex)),
-                     ring.data(), GL_STATIC_DRAW);
+    static void MakeLensMesh(const std::vector<LensVertex>& corners, LensMesh& out) {
+        out.vertices = static_cast<GLsizei>(corners.size());
+        glGenVertexArrays(1, &out.vao);
+        glBindVertexArray(out.vao);
+        glGenBuffers(1, &out.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, out.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(LensVertex)),
+                     corners.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(LensVertex), nullptr);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(LensVertex),
                               reinterpret_cast<const void*>(offsetof(LensVertex, tint)));
         glBindVertexArray(0);
+    }
+
+    void MakeLensRing() {
+        MakeLensMesh(LensRingTriangles(LensRing{}), lensRing);
+        MakeLensMesh(LensMiddleTriangles(LensRing{}), lensMiddle);
     }
 
     static void MakeDepthTarget(GLuint& fbo, GLuint& tex, bool compare) {
@@ -486,26 +495,35 @@ struct SceneRenderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    // Over everything, or with `onlyEmpty` only where nothing was drawn (the sky).
-    void LensPass(const Color& c, const View& view, bool onlyEmpty) {
+    void DrawLensMesh(const LensMesh& mesh, glm::vec3 color, glm::vec2 alpha, float farPlane,
+                      const View& view) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (onlyEmpty) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_FALSE);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
         lens.Use();
-        glUniform4f(lens.Uniform("uColor"), c.r, c.g, c.b, c.a);
+        SetVec3(lens, "uColor", color);
+        glUniform2f(lens.Uniform("uAlpha"), alpha.x, alpha.y);
         glUniform1f(lens.Uniform("uAspect"), view.aspect());
-        glUniform1f(lens.Uniform("uDepth"), onlyEmpty ? 1.0f : 0.0f);
-        glBindVertexArray(lensVao);
-        glDrawArrays(GL_TRIANGLES, 0, lensVertices);
+        glUniform1f(lens.Uniform("uDepth"), farPlane);
+        glBindVertexArray(mesh.vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
         glBindVertexArray(0);
         ++counters.drawCalls;
+    }
+
+    // A lens over everything drawn so far.
+    void LensPass(const Color& c, const View& view) {
+        glDisable(GL_DEPTH_TEST);
+        DrawLensMesh(lensRing, {c.r, c.g, c.b}, {0.0f, c.a}, 0.0f, view);
         glEnable(GL_DEPTH_TEST);
+    }
+
+    // The sky seen through the world's lens. The screen was cleared to the tinted sky, so only
+    // the lens's middle, where nothing was drawn, is brought back to the plain sky.
+    void SkyThroughLens(const View& view) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        DrawLensMesh(lensMiddle, kFogColor, {1.0f, -1.0f}, 1.0f, view);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
     }
@@ -578,16 +596,21 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
 
     m.ShadowPass(meshes_, list.casters);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
-    glViewport(0, 0, view.width, view.height);
-    glClearColor(kFogColor.r, kFogColor.g, kFogColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
-
     // The world is shaded as seen through the first lens; any further lens is drawn over it.
     std::vector<DrawInstance> world, lenses;
     for (const auto& d : list.transparent) (d.lens ? lenses : world).push_back(d);
     m.worldLens = lenses.empty() ? nullptr : &lenses.front();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    glViewport(0, 0, view.width, view.height);
+    glm::vec3 sky = kFogColor;
+    if (m.worldLens) {
+        const Color& c = m.worldLens->color;
+        sky = glm::mix(sky, glm::vec3(c.r, c.g, c.b), c.a);
+    }
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
 
     // Opaque: front faces only (triangles wind clockwise on screen in our left-handed space),
     // except quads, which show both sides.
@@ -608,7 +631,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     m.UseLit(m.World().round, view, viewProj);
     m.DrawInstances(meshes_, quads, false);
     // The sky behind the lens.
-    if (m.worldLens) m.LensPass(m.worldLens->color, view, true);
+    if (m.worldLens) m.SkyThroughLens(view);
 
     // See-through, far to near, without writing depth.
     m.UseLit(m.World().seeThrough, view, viewProj);
@@ -621,7 +644,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     m.SpritePass(list.particles, view, viewProj);
 
     // Further lenses sit in front of the eye, over everything in the world.
-    for (std::size_t i = 1; i < lenses.size(); ++i) m.LensPass(lenses[i].color, view, false);
+    for (std::size_t i = 1; i < lenses.size(); ++i) m.LensPass(lenses[i].color, view);
     m.worldLens = nullptr;
 
     for (std::size_t i = 0; i < outlines.size() && i < list.outlined.size(); ++i)
