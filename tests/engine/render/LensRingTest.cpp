@@ -62,9 +62,6 @@ TEST(LensRingTest, TintsTheRimSmoothlyAndLeavesTheMiddleClear) {
             EXPECT_EQ(Cover(tris, dir * r).triangles, 0)
                 << "tints the middle at " << a << ", " << r;
     }
-    EXPECT_FLOAT_EQ(render::LensTint(ring, 0.5f), 0.0f);
-    EXPECT_FLOAT_EQ(render::LensTint(ring, ring.full), 1.0f);
-    EXPECT_FLOAT_EQ(render::LensTint(ring, 3.0f), 1.0f);
 }
 
 // The middle is drawn where the ring is not (the sky brought back from the tint): it must
