@@ -221,8 +221,8 @@ void Autoplay::Look(double now) {
                 }
             }
         }
-        bool bodyShows = Sees(*cam, body, &view->transform());
-        if (!bodyShows && !headShows) continue;
+        // A head in sight is enough to know the enemy is there.
+        if (!headShows && !Sees(*cam, body, &view->transform())) continue;
         Seen& s = seen_[e.get()];
         if (s.noticedAt < 0) {
             // Far from the sight it takes longer to catch the eye.

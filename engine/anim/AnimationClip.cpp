@@ -58,6 +58,11 @@ std::string AnimationClip::Validate() const {
     return {};
 }
 
+std::uint64_t AnimationClip::NextSerial() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
 float AnimationClip::ClipTime(float normalizedTime, bool loop) {
     if (!std::isfinite(normalizedTime) || normalizedTime <= 0) return 0;
     if (!loop) return std::min(normalizedTime, 1.0f);

@@ -20,6 +20,7 @@
 // moves big and small bodies alike. Between keys values are interpolated linearly; before the
 // first key and after the last they hold.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,28 @@ struct ClipTrack {
 class AnimationClip {
   public:
     std::vector<ClipTrack> tracks;
+
+    AnimationClip() : serial_(NextSerial()) {}
+    AnimationClip(const AnimationClip& o) : tracks(o.tracks), serial_(NextSerial()) {}
+    AnimationClip& operator=(const AnimationClip& o) {
+        tracks = o.tracks;
+        serial_ = NextSerial();
+        return *this;
+    }
+    // Tells clips apart for the bodies that keep their bone look-ups: every clip made or
+    // assigned gets a new one, so a clip built where another was freed is never taken for it.
+    std::uint64_t serial() const { return serial_; }
+
     void Reflect(Fields& f) { f.RecordList("tracks", tracks); }
 
     // Empty when sound; otherwise "<JSON path>: <reason>" for the first fault.
     std::string Validate() const;
     // The clip time (0..1) of a state's normalized time.
     static float ClipTime(float normalizedTime, bool loop);
+
+  private:
+    static std::uint64_t NextSerial();
+    std::uint64_t serial_;
 };
 
 }  // namespace engine

@@ -7,63 +7,105 @@
 
 namespace engine {
 
-BodyPose::Bone* BodyPose::Find(GameObject& body, const std::string& path) {
-    for (auto& b : bones_)
-        if (b.path == path) return &b;
+int BodyPose::Find(GameObject& body, const std::string& path) {
+    for (std::size_t i = 0; i < bones_.size(); ++i)
+        if (bones_[i].path == path) return static_cast<int>(i);
     GameObject* go = path == "." ? &body : body.Find(path);
-    if (!go) return nullptr;
+    if (!go) return -1;
     Bone b;
     b.path = path;
     b.transform = HandleTo(&go->transform());
+    b.raw = &go->transform();
     b.parent = go->transform().parent();
     b.restPosition = go->transform().localPosition();
     b.restRotation = go->transform().localRotation();
     if (auto* mesh = go->GetComponent<MeshRenderer>())
         b.height = mesh->size.y * go->transform().localScale().y;
     bones_.push_back(b);
-    return &bones_.back();
+    return static_cast<int>(bones_.size() - 1);
+}
+
+BodyPose::ClipBones& BodyPose::Bind(GameObject& body, const AnimationClip& clip,
+                                    const std::string& clipFile) {
+    for (auto& c : clips_) {
+        if (c.clip != &clip || c.serial != clip.serial()) continue;
+        if (c.lacksBones && c.hierarchyStamp != Transform::HierarchyStamp()) {
+            c.hierarchyStamp = Transform::HierarchyStamp();
+            c.lacksBones = false;
+            for (std::size_t i = 0; i < c.tracks.size(); ++i)
+                for (std::size_t k = 0; k < c.tracks[i].bones.size(); ++k) {
+                    int& bone = c.tracks[i].bones[k];
+                    if (bone < 0) bone = Find(body, clip.tracks[i].bones[k]);
+                    if (bone < 0) c.lacksBones = true;
+                }
+        }
+        return c;
+    }
+    ClipBones bound;
+    bound.clip = &clip;
+    bound.serial = clip.serial();
+    bound.hierarchyStamp = Transform::HierarchyStamp();
+    for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
+        const ClipTrack& track = clip.tracks[i];
+        auto fail = [&](const std::string& field, const std::string& path) {
+            throw DataError(Assets::FullPath(clipFile),
+                            "$.tracks[" + std::to_string(i) + "]." + field,
+                            "\"" + body.name + "\" has no child \"" + path + "\"");
+        };
+        TrackBones t;
+        if (!track.pivot.empty()) {
+            t.pivot = Find(body, track.pivot);
+            if (t.pivot < 0) fail("pivot", track.pivot);
+            const Bone& p = bones_[static_cast<std::size_t>(t.pivot)];
+            t.pivotPoint = p.restPosition + p.restRotation * Vec3{0, track.pivotAt * p.height, 0};
+            if (p.height > 0) t.unit = p.height;
+        }
+        for (std::size_t k = 0; k < track.bones.size(); ++k) {
+            int bone = Find(body, track.bones[k]);
+            if (bone < 0 && !track.optional)
+                fail("bones[" + std::to_string(k) + "]", track.bones[k]);
+            if (bone < 0) bound.lacksBones = true;
+            t.bones.push_back(bone);
+        }
+        bound.tracks.push_back(std::move(t));
+    }
+    clips_.push_back(std::move(bound));
+    return clips_.back();
+}
+
+Transform* BodyPose::Posable(const Bone& b) {
+    if (b.transform.Weak().expired() || b.raw->IsDestroyed()) return nullptr;
+    return b.raw->parent() == b.parent ? b.raw : nullptr;
 }
 
 void BodyPose::Apply(GameObject& body, const AnimationClip* clip, const std::string& clipFile,
                      float time) {
     for (auto& b : bones_) b.posed = false;
     if (clip) {
+        const ClipBones& bound = Bind(body, *clip, clipFile);
         for (std::size_t i = 0; i < clip->tracks.size(); ++i) {
             const ClipTrack& track = clip->tracks[i];
-            auto fail = [&](const std::string& field, const std::string& path) {
-                throw DataError(Assets::FullPath(clipFile),
-                                "$.tracks[" + std::to_string(i) + "]." + field,
-                                "\"" + body.name + "\" has no child \"" + path + "\"");
-            };
-            Vec3 pivot{};
-            float unit = 1.0f;
-            bool hasPivot = !track.pivot.empty();
-            if (hasPivot) {
-                Bone* p = Find(body, track.pivot);
-                if (!p) fail("pivot", track.pivot);
-                pivot = p->restPosition + p->restRotation * Vec3{0, track.pivotAt * p->height, 0};
-                if (p->height > 0) unit = p->height;
-            }
+            const TrackBones& tb = bound.tracks[i];
+            const bool hasPivot = tb.pivot >= 0;
             Vec3 euler, offset;
             track.Sample(time, euler, offset);
-            Quat turn = Quat::Euler(euler);
-            for (std::size_t k = 0; k < track.bones.size(); ++k) {
-                Bone* b = Find(body, track.bones[k]);
-                if (!b && track.optional) continue;
-                if (!b) fail("bones[" + std::to_string(k) + "]", track.bones[k]);
-                Transform* t = b->transform.Get();
-                if (!t || t->parent() != b->parent) continue;
-                Vec3 centre = hasPivot ? pivot : b->restPosition;
-                t->SetLocalPosition(centre + turn * (b->restPosition - centre) + offset * unit);
-                t->SetLocalRotation(turn * b->restRotation);
-                b->posed = true;
+            const Quat turn = Quat::Euler(euler);
+            for (int index : tb.bones) {
+                if (index < 0) continue;
+                Bone& b = bones_[static_cast<std::size_t>(index)];
+                Transform* t = Posable(b);
+                if (!t) continue;
+                Vec3 centre = hasPivot ? tb.pivotPoint : b.restPosition;
+                t->SetLocalPosition(centre + turn * (b.restPosition - centre) + offset * tb.unit);
+                t->SetLocalRotation(turn * b.restRotation);
+                b.posed = true;
             }
         }
     }
     for (auto& b : bones_) {
         if (b.posed) continue;
-        Transform* t = b.transform.Get();
-        if (!t || t->parent() != b.parent) continue;
+        Transform* t = Posable(b);
+        if (!t) continue;
         t->SetLocalPosition(b.restPosition);
         t->SetLocalRotation(b.restRotation);
     }

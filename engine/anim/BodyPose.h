@@ -5,7 +5,12 @@
 // bone that has left its parent since (a part broken off) is left alone. A bone path the body
 // does not have is a data error naming the clip, the track and the object (unless the track is
 // optional).
+//
+// A clip's bones are looked up once per body, the first time the clip is applied to it (clips
+// are read-only designer data); an optional bone the body lacks is looked for again only after
+// some object has changed parent (Transform::HierarchyStamp), as one could then have arrived.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,15 +33,36 @@ class BodyPose {
     struct Bone {
         std::string path;
         Handle<Transform> transform;
+        Transform* raw = nullptr;     // read only while `transform` has not expired
         Transform* parent = nullptr;  // at bind time
         Vec3 restPosition;
         Quat restRotation;
         float height = 0;  // of its mesh along its own Y, scaled
         bool posed = false;
     };
-    Bone* Find(GameObject& body, const std::string& path);
+    // One track's bones on this body, as indices into bones_: -1 for an optional bone the body
+    // lacks. The pivot point and unit follow from the pivot bone's rest, so they are kept too.
+    struct TrackBones {
+        int pivot = -1;
+        Vec3 pivotPoint{};
+        float unit = 1.0f;
+        std::vector<int> bones;
+    };
+    struct ClipBones {
+        const AnimationClip* clip = nullptr;
+        std::uint64_t serial = 0;
+        std::vector<TrackBones> tracks;
+        bool lacksBones = false;           // some optional bone was not found
+        std::uint64_t hierarchyStamp = 0;  // when it was last looked for
+    };
+    // Index into bones_ of the bone at `path` (found and added on first use), or -1.
+    int Find(GameObject& body, const std::string& path);
+    ClipBones& Bind(GameObject& body, const AnimationClip& clip, const std::string& clipFile);
+    // The live transform of a bone still under the parent it had when bound, else null.
+    static Transform* Posable(const Bone& b);
 
     std::vector<Bone> bones_;
+    std::vector<ClipBones> clips_;
 };
 
 }  // namespace engine

@@ -13,19 +13,23 @@ float Wrap360(float deg) {
     if (r >= 360.0f) r -= 360.0f;
     return r;
 }
-}  // namespace
 
-Quat Quat::AngleAxis(float degrees, Vec3 axis) {
-    Vec3 n = axis.Normalized();
+// About an axis of length 1 (normalizing one changes nothing, so this is AngleAxis exactly).
+Quat AboutUnitAxis(float degrees, Vec3 n) {
     float h = degrees * kDeg * 0.5f;
     float s = std::sin(h);
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
+}  // namespace
+
+Quat Quat::AngleAxis(float degrees, Vec3 axis) {
+    return AboutUnitAxis(degrees, axis.Normalized());
+}
 
 Quat Quat::Euler(Vec3 d) {
     // q = yaw * pitch * roll: roll is applied first.
-    return AngleAxis(d.y, Vec3::Up()) * AngleAxis(d.x, Vec3::Right()) *
-           AngleAxis(d.z, Vec3::Forward());
+    return AboutUnitAxis(d.y, Vec3::Up()) * AboutUnitAxis(d.x, Vec3::Right()) *
+           AboutUnitAxis(d.z, Vec3::Forward());
 }
 
 Quat Quat::operator*(const Quat& o) const {

@@ -67,7 +67,7 @@ struct Collector {
         float pixels = d.depth > 1e-3f ? d.radius * pixelsPerUnitAtOne / d.depth : 1e9f;
         int lod = pixels < kCoarseBelowPixels ? 1 : 0;
         Vec3 meshScale;
-        d.mesh = meshes.MeshFor(r.shape, r.size, lod, meshScale);
+        d.mesh = meshes.MeshFor(r.shape, r.size, lod, meshScale, worldSize);
         d.model = ModelMatrix(t.position(), t.rotation(), Scale(lossy, meshScale));
         bool opaque = alpha >= kOpaqueAlpha;
         if (opaque) out.casters.push_back(d);

@@ -88,16 +88,28 @@ void Hemisphere(std::vector<ProfilePoint>& profile, float centreY, bool up, int 
 
 }  // namespace
 
-MeshData MakeBox() {
+MeshData MakeBox(int cellsX, int cellsY, int cellsZ) {
     Builder b;
     const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const int cells[3] = {std::max(cellsX, 1), std::max(cellsY, 1), std::max(cellsZ, 1)};
     for (int axis = 0; axis < 3; ++axis) {
         for (float sign : {-1.0f, 1.0f}) {
             Vec3 n = axes[axis] * sign;
-            Vec3 u = axes[(axis + 1) % 3] * 0.5f, v = axes[(axis + 2) % 3] * 0.5f;
+            Vec3 u = axes[(axis + 1) % 3], v = axes[(axis + 2) % 3];
+            int nu = cells[(axis + 1) % 3], nv = cells[(axis + 2) % 3];
             Vec3 c = n * 0.5f;
-            b.QuadFace(b.Vertex(c - u - v, n), b.Vertex(c + u - v, n), b.Vertex(c + u + v, n),
-                       b.Vertex(c - u + v, n));
+            auto first = static_cast<std::uint32_t>(b.mesh.vertices.size() / 6);
+            for (int j = 0; j <= nv; ++j)
+                for (int i = 0; i <= nu; ++i)
+                    b.Vertex(c + u * (static_cast<float>(i) / static_cast<float>(nu) - 0.5f) +
+                                 v * (static_cast<float>(j) / static_cast<float>(nv) - 0.5f),
+                             n);
+            auto at = [&](int i, int j) {
+                return first + static_cast<std::uint32_t>(j * (nu + 1) + i);
+            };
+            for (int j = 0; j < nv; ++j)
+                for (int i = 0; i < nu; ++i)
+                    b.QuadFace(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
         }
     }
     return b.mesh;
@@ -141,13 +153,27 @@ MeshData MakeCapsule(float heightOverDiameter, int lod) {
     return b.mesh;
 }
 
-int MeshLibrary::MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale) {
+namespace {
+
+int BoxCells(float worldSize) {
+    return std::clamp(static_cast<int>(std::ceil(std::abs(worldSize) / kMaxCellSize)), 1,
+                      kMaxBoxCells);
+}
+
+}  // namespace
+
+int MeshLibrary::MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale, Vec3 worldSize) {
     lod = std::clamp(lod, 0, kLodCount - 1);
     int proportion = 0;
     switch (shape) {
         case PrimitiveShape::Box:
             scale = size;
             lod = 0;
+            if (worldSize == Vec3{}) worldSize = size;
+            // Cells along x, y and z packed into one key.
+            proportion = (BoxCells(worldSize.x) * (kMaxBoxCells + 1) + BoxCells(worldSize.y)) *
+                             (kMaxBoxCells + 1) +
+                         BoxCells(worldSize.z);
             break;
         case PrimitiveShape::Quad:
             scale = {size.x, size.y, 1};
@@ -173,9 +199,13 @@ int MeshLibrary::MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale) 
     }
     MeshData data;
     switch (shape) {
-        case PrimitiveShape::Box:
-            data = MakeBox();
+        case PrimitiveShape::Box: {
+            int cells = proportion;
+            int z = cells % (kMaxBoxCells + 1);
+            cells /= kMaxBoxCells + 1;
+            data = MakeBox(cells / (kMaxBoxCells + 1), cells % (kMaxBoxCells + 1), z);
             break;
+        }
         case PrimitiveShape::Quad:
             data = MakeQuad();
             break;

@@ -21,18 +21,26 @@ struct MeshData {
 // Level of detail: 0 close up, 1 for small or distant objects.
 constexpr int kLodCount = 2;
 
-MeshData MakeBox();
+// Each face of the box split into a grid of cellsX × cellsY × cellsZ cells along the axes.
+MeshData MakeBox(int cellsX = 1, int cellsY = 1, int cellsZ = 1);
 MeshData MakeQuad();
 MeshData MakeSphere(int lod);
 MeshData MakeCylinder(int lod);
 MeshData MakeCapsule(float heightOverDiameter, int lod);
 
-// Meshes by key, made once. A capsule's key carries its proportion, rounded to steps of 1/20.
+// Fog and shading are worked out per vertex, so large flat faces are split into cells no wider
+// than this (world units): across such a cell the interpolated fog is off by well under 1%.
+constexpr float kMaxCellSize = 12.0f;
+constexpr int kMaxBoxCells = 32;
+
+// Meshes by key, made once. A capsule's key carries its proportion, rounded to steps of 1/20; a
+// box's key its cells.
 class MeshLibrary {
   public:
     // The mesh id for a renderer's shape and size at a level of detail, and the scale that fits
-    // the unit mesh to `size`.
-    int MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale);
+    // the unit mesh to `size`. `worldSize` is the shape's size in the world (its transform's
+    // scale applied; `size` when zero): big boxes get faces split into cells.
+    int MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale, Vec3 worldSize = {});
     const MeshData& Mesh(int id) const { return meshes_[static_cast<std::size_t>(id)].data; }
     std::size_t MeshCount() const { return meshes_.size(); }
 

@@ -38,7 +38,10 @@ void SceneManager::Refresh(Component& c) {
         c.live_ = true;
         c.liveIndex_ = live_.size();
         live_.push_back(&c);
-        if (!c.started_) pendingStart_.push_back({&c, c.weak_from_this()});
+        if (!c.started_) {
+            pendingStart_.push_back({&c, c.weak_from_this()});
+            startsDue_ = true;
+        }
         Call("OnEnable", c, [&] { c.OnEnable(); });
     } else if (!should && c.live_) {
         Unregister(c);
@@ -116,6 +119,7 @@ void SceneManager::DetachFromOwner(GameObject* object) {
         std::erase(t.parent_->children_, self);
         t.parent_ = nullptr;
         ++t.changes_;
+        ++Transform::hierarchyChanges_;
     } else {
         std::erase(roots_, self);
     }
@@ -162,6 +166,7 @@ void SceneManager::UnloadAll() {
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     pendingStart_.clear();
+    startsDue_ = false;
     live_.clear();
     liveDirty_ = false;
 }
@@ -197,7 +202,13 @@ void SceneManager::LoadSceneNow(const std::string& name) {
 }
 
 void SceneManager::RunStarts() {
-    std::vector<PendingStart> batch;
+    // Only a component becoming live joins the queue and can make a Start due. Without one
+    // since the last pass, every waiting component is still disabled (pooled objects wait
+    // here all level): the pass would start nothing and leave the queue's order as it is.
+    if (!startsDue_) return;
+    startsDue_ = false;
+    std::vector<PendingStart>& batch = startBatch_;
+    batch.clear();
     batch.swap(pendingStart_);
     for (auto& p : batch) {
         if (p.owner.expired()) continue;
@@ -211,6 +222,7 @@ void SceneManager::RunStarts() {
         c->started_ = true;
         Call("Start", *c, [&] { c->Start(); });
     }
+    batch.clear();
 }
 
 void SceneManager::RunUpdates() {

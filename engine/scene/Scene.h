@@ -81,6 +81,8 @@ class SceneManager {
         std::weak_ptr<Component> owner;
     };
     std::vector<PendingStart> pendingStart_;
+    std::vector<PendingStart> startBatch_;  // the pass's own list, kept for its memory
+    bool startsDue_ = false;                // a component became live since the last pass
     struct PendingDestroy {
         std::weak_ptr<GameObject> object;
         double due;

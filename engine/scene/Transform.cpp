@@ -116,6 +116,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     ++changes_;
+    ++hierarchyChanges_;
     bool wasInScene = go.InScene();
     bool inScene;
     if (newParent) {

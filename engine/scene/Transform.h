@@ -37,6 +37,9 @@ class Transform final : public ComponentOf<Transform> {
     std::size_t GetSiblingIndex() const;
     // Child by slash-separated path of names.
     Transform* Find(const std::string& path) const;
+    // Changes whenever an object anywhere joins or leaves a parent (a re-parent, a destroyed
+    // object leaving its tree): what a path found, or failed to find, may have changed since.
+    static std::uint64_t HierarchyStamp() { return hierarchyChanges_; }
 
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
@@ -99,6 +102,7 @@ class Transform final : public ComponentOf<Transform> {
     Transform* parent_ = nullptr;
     std::uint64_t changes_ = 0;
     std::vector<std::shared_ptr<GameObject>> children_;
+    static inline std::uint64_t hierarchyChanges_ = 0;
 };
 
 }  // namespace engine

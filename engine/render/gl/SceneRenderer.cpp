@@ -7,8 +7,10 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <initializer_list>
 #include <string>
 
+#include "engine/render/LensRing.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/SceneShaders.h"
@@ -50,13 +52,6 @@ InstanceData Pack(const DrawInstance& d, bool roundQuad) {
     out.extra[0] = d.lens ? 1.0f : 0.0f;
     out.extra[1] = roundQuad ? 1.0f : 0.0f;
     return out;
-}
-
-// The source with `#define name` after its version line.
-std::string WithDefine(const char* source, const char* name) {
-    std::string s(source);
-    auto eol = s.find('\n');
-    return s.insert(eol + 1, std::string("#define ") + name + "\n");
 }
 
 void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) {
@@ -112,14 +107,41 @@ bool ScreenBounds(const std::vector<DrawInstance>& list, const glm::mat4& viewPr
 
 }  // namespace
 
+// The programs that shade the world, each in a plain form and one seen through a lens.
+// `round` is `lit` for quads drawn as discs: a shader that may discard loses the early depth
+// test, so only the quads pay for it. Quads and see-through meshes show both sides.
+struct WorldPrograms {
+    GlProgram lit, round, seeThrough, sprite;
+
+    explicit WorldPrograms(bool lens) {
+        auto with = [lens](const char* source, std::initializer_list<const char*> names) {
+            std::vector<const char*> all(names);
+            if (lens) all.push_back("LENS");
+            std::string s(source);
+            std::string defines;
+            for (const char* n : all) defines += std::string("#define ") + n + "\n";
+            return s.insert(s.find('\n') + 1, defines);
+        };
+        lit = GlProgram(with(shaders::kLitVertex, {}), with(shaders::kLitFragment, {}));
+        round = GlProgram(with(shaders::kLitVertex, {"ROUND", "TWO_SIDED"}),
+                          with(shaders::kLitFragment, {"ROUND", "TWO_SIDED"}));
+        seeThrough = GlProgram(with(shaders::kLitVertex, {"TWO_SIDED"}),
+                               with(shaders::kLitFragment, {"TWO_SIDED"}));
+        sprite = GlProgram(with(shaders::kSpriteVertex, {}), with(shaders::kSpriteFragment, {}));
+    }
+};
+
 struct SceneRenderer::Impl {
-    // `round` is `lit` for quads drawn as discs: a shader that may discard loses the early
-    // depth test, so only the quads pay for it.
-    GlProgram lit, round, depth, sprite, outlineRows, outlineColumns, lens;
+    WorldPrograms plain{false}, throughLens{true};
+    GlProgram depth, outlineRows, outlineColumns, lens;
+    // The lens the world is seen through this frame, if any.
+    const DrawInstance* worldLens = nullptr;
     std::vector<GpuMesh> gpu;
     GLuint instanceVbo = 0;
     GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
     GLuint emptyVao = 0;
+    GLuint lensVao = 0, lensVbo = 0;
+    GLsizei lensVertices = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     glm::mat4 lightViewProj{1.0f};
     std::size_t shadowHash = 0;
@@ -131,17 +153,15 @@ struct SceneRenderer::Impl {
     FrameCounters counters;
 
     Impl()
-        : lit(shaders::kLitVertex, shaders::kLitFragment),
-          round(shaders::kLitVertex, WithDefine(shaders::kLitFragment, "ROUND")),
-          depth(shaders::kDepthVertex, shaders::kDepthFragment),
-          sprite(shaders::kSpriteVertex, shaders::kSpriteFragment),
+        : depth(shaders::kDepthVertex, shaders::kDepthFragment),
           outlineRows(shaders::kFullscreenVertex, shaders::kOutlineRowFragment),
           outlineColumns(shaders::kFullscreenVertex, shaders::kOutlineColumnFragment),
-          lens(shaders::kFullscreenVertex, shaders::kLensFragment) {
+          lens(shaders::kLensVertex, shaders::kLensFragment) {
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &emptyVao);
         MakeSpriteBuffers();
         MakeShadowMap();
+        MakeLensRing();
     }
 
     ~Impl() {
@@ -155,6 +175,8 @@ struct SceneRenderer::Impl {
         glDeleteBuffers(1, &spriteCornerVbo);
         glDeleteBuffers(1, &spriteInstanceVbo);
         glDeleteVertexArrays(1, &emptyVao);
+        glDeleteVertexArrays(1, &lensVao);
+        glDeleteBuffers(1, &lensVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
         FreeMasks();
@@ -180,6 +202,23 @@ struct SceneRenderer::Impl {
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(4 * sizeof(float)));
         glVertexAttribDivisor(2, 1);
+        glBindVertexArray(0);
+    }
+
+    void MakeLensRing() {
+        auto ring = LensRingTriangles(LensRing{});
+        lensVertices = static_cast<GLsizei>(ring.size());
+        glGenVertexArrays(1, &lensVao);
+        glBindVertexArray(lensVao);
+        glGenBuffers(1, &lensVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, lensVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(LensVertex)),
+                     ring.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(LensVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(LensVertex),
+                              reinterpret_cast<const void*>(offsetof(LensVertex, tint)));
         glBindVertexArray(0);
     }
 
@@ -364,7 +403,19 @@ struct SceneRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glUniform1i(program.Uniform("uShadow"), 0);
+        SetLens(program, view);
     }
+
+    void SetLens(const GlProgram& program, const View& view) const {
+        if (!worldLens) return;
+        const Color& c = worldLens->color;
+        glUniform4f(program.Uniform("uLens"), c.r, c.g, c.b, c.a);
+        glUniform3f(program.Uniform("uLensFrame"), 0.5f * static_cast<float>(view.width),
+                    0.5f * static_cast<float>(view.height), 2.0f / static_cast<float>(view.height));
+        glUniform2f(program.Uniform("uRim"), LensRing{}.inner, LensRing{}.full);
+    }
+
+    WorldPrograms& World() { return worldLens ? throughLens : plain; }
 
     void SpritePass(const std::vector<Sprite>& sprites, const View& view,
                     const glm::mat4& viewProj) {
@@ -377,10 +428,12 @@ struct SceneRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, spriteInstanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
                      data.data(), GL_STREAM_DRAW);
+        const GlProgram& sprite = World().sprite;
         sprite.Use();
         SetMatrix(sprite, "uViewProj", viewProj);
         SetVec3(sprite, "uRight", ToGlm(view.rotation * Vec3::Right()));
         SetVec3(sprite, "uUp", ToGlm(view.rotation * Vec3::Up()));
+        SetLens(sprite, view);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);  // light adds up: fire and sparks glow
         glDepthMask(GL_FALSE);
@@ -392,19 +445,28 @@ struct SceneRenderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void LensPass(const Color& c, const View& view) {
+    // Over everything, or with `onlyEmpty` only where nothing was drawn (the sky).
+    void LensPass(const Color& c, const View& view, bool onlyEmpty) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDisable(GL_DEPTH_TEST);
+        if (onlyEmpty) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
         lens.Use();
         glUniform4f(lens.Uniform("uColor"), c.r, c.g, c.b, c.a);
-        glUniform4f(lens.Uniform("uViewport"), 0, 0, static_cast<float>(view.width),
-                    static_cast<float>(view.height));
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glUniform1f(lens.Uniform("uAspect"), view.aspect());
+        glUniform1f(lens.Uniform("uDepth"), onlyEmpty ? 1.0f : 0.0f);
+        glBindVertexArray(lensVao);
+        glDrawArrays(GL_TRIANGLES, 0, lensVertices);
         glBindVertexArray(0);
         ++counters.drawCalls;
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
     }
 
     void OutlinePass(MeshLibrary& lib, const std::vector<DrawInstance>& targets,
@@ -481,6 +543,11 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
 
+    // The world is shaded as seen through the first lens; any further lens is drawn over it.
+    std::vector<DrawInstance> world, lenses;
+    for (const auto& d : list.transparent) (d.lens ? lenses : world).push_back(d);
+    m.worldLens = lenses.empty() ? nullptr : &lenses.front();
+
     // Opaque: front faces only (triangles wind clockwise on screen in our left-handed space),
     // except quads, which show both sides.
     glEnable(GL_DEPTH_TEST);
@@ -489,7 +556,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    m.UseLit(m.lit, view, viewProj);
+    m.UseLit(m.World().lit, view, viewProj);
     std::vector<DrawInstance> quads;
     std::vector<DrawInstance> solids;
     solids.reserve(list.opaque.size());
@@ -497,23 +564,24 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
         (meshes_.Mesh(d.mesh).indices.size() == 6 ? quads : solids).push_back(d);
     m.DrawInstances(meshes_, solids, false);
     glDisable(GL_CULL_FACE);
-    m.UseLit(m.round, view, viewProj);
+    m.UseLit(m.World().round, view, viewProj);
     m.DrawInstances(meshes_, quads, false);
-    m.UseLit(m.lit, view, viewProj);
+    // The sky behind the lens.
+    if (m.worldLens) m.LensPass(m.worldLens->color, view, true);
 
     // See-through, far to near, without writing depth.
+    m.UseLit(m.World().seeThrough, view, viewProj);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    std::vector<DrawInstance> world, lenses;
-    for (const auto& d : list.transparent) (d.lens ? lenses : world).push_back(d);
     m.DrawInstances(meshes_, world, true);
     glDepthMask(GL_TRUE);
 
     m.SpritePass(list.particles, view, viewProj);
 
-    // Lenses sit in front of the eye, over everything in the world.
-    for (const auto& l : lenses) m.LensPass(l.color, view);
+    // Further lenses sit in front of the eye, over everything in the world.
+    for (std::size_t i = 1; i < lenses.size(); ++i) m.LensPass(lenses[i].color, view, false);
+    m.worldLens = nullptr;
 
     for (std::size_t i = 0; i < outlines.size() && i < list.outlined.size(); ++i)
         m.OutlinePass(meshes_, list.outlined[i], outlines[i], view, viewProj);

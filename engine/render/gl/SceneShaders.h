@@ -3,6 +3,11 @@
 
 namespace engine::render::shaders {
 
+// Lit meshes. Everything but the shadow is worked out per vertex: the shading of a flat face is
+// the same at every pixel, and fog changes slowly enough over the mesh cells that interpolating
+// it is invisible. The pixel then only looks up the sun's shadow map and adds the sunlight it
+// lets through. TWO_SIDED shades back faces as seen from behind (quads, see-through meshes);
+// ROUND cuts a quad to a disc.
 // Instance attributes: 2..5 model matrix, 6 colour (7: spare flags, unused by these passes).
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -13,33 +18,6 @@ uniform mat4 uViewProj;
 // The sun's view-projection already mapped to texture space (an orthographic view: w stays 1).
 uniform mat4 uShadowMatrix;
 uniform vec3 uEye;
-out vec3 vNormal;
-// One colour per instance: flat, so the rasterizer does not interpolate it per pixel.
-flat out vec4 vColor;
-out vec3 vToEye;
-out vec3 vLight;
-out vec2 vLocal;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    mat3 m = mat3(iModel);
-    // Inverse-transpose of rotation x scale without inverting a matrix per vertex.
-    vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
-    vNormal = m * (aNormal / s2);
-    vColor = iColor;
-    vToEye = w.xyz - uEye;
-    vLight = (uShadowMatrix * w).xyz;
-    vLocal = aPos.xy;
-    gl_Position = uViewProj * w;
-}
-)";
-
-inline constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
-flat in vec4 vColor;
-in vec3 vToEye;
-in vec3 vLight;
-in vec2 vLocal;
-uniform sampler2DShadow uShadow;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
@@ -47,32 +25,103 @@ uniform vec3 uGroundColor;
 uniform vec3 uFogColor;
 // Squared fog density over ln 2, for exp2.
 uniform float uFogScale;
-out vec4 fragColor;
+// The colour in full shadow and what the sun adds where it reaches, both fogged.
+out vec3 vShade;
+out vec3 vSun;
+out vec3 vLight;  // shadow map position, depth already biased
+flat out float vAlpha;
+#ifdef TWO_SIDED
+out vec3 vShadeBack;
+out vec3 vSunBack;
+out float vLightBackZ;
+#endif
+#ifdef ROUND
+out vec2 vLocal;
+#endif
 
-float Shadow(vec3 n) {
-    // Outside the map sideways the border (depth 1) lights the pixel.
-    vec3 p = vLight;
-    if (p.z >= 1.0) return 1.0;
-    float bias = 0.0025 + 0.005 * (1.0 - max(dot(n, uToSun), 0.0));
-    // One comparison tap: linear filtering of the depth map already blends four texels.
-    return texture(uShadow, vec3(p.xy, p.z - bias));
+// Hemisphere ambient, wrapped diffuse (keeps the shaded sides from going flat) and the direct
+// sun, which the shadow scales: shade + sun * shadow.
+void Light(vec3 n, vec3 color, float keep, out vec3 shade, out vec3 sun, out float bias) {
+    float ndl = dot(n, uToSun);
+    float direct = max(ndl, 0.0);
+    float wrap = max((ndl + 0.35) / 1.35, 0.0);
+    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+    shade = color * (ambient + 0.15 * wrap * uSunColor) * keep + uFogColor * (1.0 - keep);
+    sun = color * uSunColor * (direct * (0.75 + 0.1 * wrap)) * keep;
+    bias = 0.0025 + 0.005 * (1.0 - direct);
 }
 
 void main() {
-    float alpha = vColor.a;
+    vec4 w = iModel * vec4(aPos, 1.0);
+    mat3 m = mat3(iModel);
+    // Inverse-transpose of rotation x scale without inverting a matrix per vertex.
+    vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
+    vec3 n = normalize(m * (aNormal / s2));
+    vec3 toEye = w.xyz - uEye;
+    float keep = exp2(-dot(toEye, toEye) * uFogScale);
+    vec3 light = (uShadowMatrix * w).xyz;
+    float bias;
+    Light(n, iColor.rgb, keep, vShade, vSun, bias);
+    vLight = vec3(light.xy, light.z - bias);
+#ifdef TWO_SIDED
+    Light(-n, iColor.rgb, keep, vShadeBack, vSunBack, bias);
+    vLightBackZ = light.z - bias;
+#endif
+#ifdef ROUND
+    vLocal = aPos.xy;
+#endif
+    vAlpha = iColor.a;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vShade;
+in vec3 vSun;
+in vec3 vLight;
+flat in float vAlpha;
+#ifdef TWO_SIDED
+in vec3 vShadeBack;
+in vec3 vSunBack;
+in float vLightBackZ;
+#endif
+#ifdef ROUND
+in vec2 vLocal;
+#endif
+uniform sampler2DShadow uShadow;
+out vec4 fragColor;
+#ifdef LENS
+// Seen through a lens: its colour towards the rim, worked out here rather than in a pass of its
+// own over the picture.
+uniform vec4 uLens;       // colour, strength
+uniform vec3 uLensFrame;  // view centre in pixels, 1 / half the view height
+uniform vec2 uRim;        // where the tint starts and where it is full
+float LensTint() {
+    float d = length(gl_FragCoord.xy - uLensFrame.xy) * uLensFrame.z;
+    return uLens.a * smoothstep(uRim.x, uRim.y, d);
+}
+#endif
+
+void main() {
 #ifdef ROUND
     if (dot(vLocal, vLocal) > 0.25) discard;
 #endif
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float ndl = dot(n, uToSun);
-    float lit = max(ndl, 0.0) * Shadow(n);
-    // Wrapped diffuse keeps the shaded sides from going flat.
-    float wrap = max((ndl + 0.35) / 1.35, 0.0);
-    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-    vec3 col = vColor.rgb * (ambient + uSunColor * (0.75 * lit + 0.25 * wrap * mix(0.6, 1.0, lit)));
-    float fog = 1.0 - exp2(-dot(vToEye, vToEye) * uFogScale);
-    fragColor = vec4(mix(col, uFogColor, fog), alpha);
+    vec3 shade = vShade, sun = vSun, p = vLight;
+#ifdef TWO_SIDED
+    if (!gl_FrontFacing) {
+        shade = vShadeBack;
+        sun = vSunBack;
+        p.z = vLightBackZ;
+    }
+#endif
+    // One comparison tap: linear filtering of the depth map already blends four texels.
+    // Outside the map sideways the border (depth 1) lights the pixel, beyond its far side too.
+    float lit = max(texture(uShadow, p), step(1.0, p.z));
+    vec3 col = shade + sun * lit;
+#ifdef LENS
+    col = mix(col, uLens.rgb, LensTint());
+#endif
+    fragColor = vec4(col, vAlpha);
 }
 )";
 
@@ -110,27 +159,51 @@ inline constexpr const char* kSpriteFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef LENS
+// Seen through a lens: its colour towards the rim, worked out here rather than in a pass of its
+// own over the picture.
+uniform vec4 uLens;       // colour, strength
+uniform vec3 uLensFrame;  // view centre in pixels, 1 / half the view height
+uniform vec2 uRim;        // where the tint starts and where it is full
+float LensTint() {
+    float d = length(gl_FragCoord.xy - uLensFrame.xy) * uLensFrame.z;
+    return uLens.a * smoothstep(uRim.x, uRim.y, d);
+}
+#endif
 void main() {
     float d = length(vUv) * 2.0;
     float a = vColor.a * (1.0 - smoothstep(0.2, 1.0, d));
     if (a <= 0.003) discard;
+#ifdef LENS
+    // Added light is dimmed as the lens dims what lies under it.
+    a *= 1.0 - LensTint();
+#endif
     fragColor = vec4(vColor.rgb * a, a);
 }
 )";
 
 // A lens over the whole view: clear inside a circle around the view centre, the colour at the
-// rim. Drawn as a full-view triangle with a shader that does nothing else.
-inline constexpr const char* kLensFragment = R"(#version 330 core
+// rim. Drawn as a ring around the clear middle (corners in units of half the view height), the
+// soft edge carried by the corners' tint.
+inline constexpr const char* kLensVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in float aTint;
+uniform float uAspect;
 uniform vec4 uColor;
-uniform vec4 uViewport;
-out vec4 fragColor;
+// 1 draws the ring on the far plane: with the depth test it tints only where nothing was drawn.
+uniform float uDepth;
+out float vAlpha;
 void main() {
-    vec2 c = uViewport.xy + uViewport.zw * 0.5;
-    float d = length(gl_FragCoord.xy - c) / (0.5 * uViewport.w);
-    float a = uColor.a * smoothstep(0.78, 0.86, d);
-    if (a <= 0.003) discard;
-    fragColor = vec4(uColor.rgb, a);
+    vAlpha = uColor.a * aTint;
+    gl_Position = vec4(aPos.x / uAspect, aPos.y, uDepth, 1.0);
 }
+)";
+
+inline constexpr const char* kLensFragment = R"(#version 330 core
+in float vAlpha;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(uColor.rgb, vAlpha); }
 )";
 
 // A triangle over the whole viewport (scissored to the region of interest).

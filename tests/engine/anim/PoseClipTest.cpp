@@ -152,6 +152,17 @@ TEST_F(BodyPoseTest, AMissingBoneIsADataErrorUnlessTheTrackIsOptional) {
     EXPECT_NO_THROW(pose.Apply(*body, &clip, "anim/club.json", 0));
 }
 
+TEST_F(BodyPoseTest, AnOptionalBoneIsPosedOnceTheBodyGetsIt) {
+    engine::BodyPose pose;
+    AnimationClip clip;
+    clip.tracks = {Track({"Club"}, {{0, {0, 0, 90}, {}}})};
+    clip.tracks[0].optional = true;
+    pose.Apply(*body, &clip, "anim/club.json", 0);
+    GameObject* club = Child(body, "Club", {1, 0, 0});  // handed a club later
+    pose.Apply(*body, &clip, "anim/club.json", 0);
+    EXPECT_NEAR(club->transform().localEulerAngles().z, 90, 1e-3f);
+}
+
 TEST_F(BodyPoseTest, ABoneThatLeftTheBodyIsLeftAlone) {
     engine::BodyPose pose;
     AnimationClip raise = Raise();

@@ -103,6 +103,19 @@ TEST_F(DrawListTest, DistantRoundShapesTakeTheCoarseMesh) {
     EXPECT_LT(farTris, nearTris);
 }
 
+TEST_F(DrawListTest, ABoxScaledUpByItsTransformGetsCells) {
+    Mesh("crate", {0, 0, 20});
+    auto* ground = Mesh("ground", {0, -1, 20});
+    ground->transform().SetLocalScale({100, 0.2f, 100});
+    auto list = Collect();
+    ASSERT_EQ(list.opaque.size(), 2u);
+    std::size_t crateTris = 0, groundTris = 0;
+    for (const auto& d : list.opaque)
+        (d.center.y < -0.5f ? groundTris : crateTris) = meshes.Mesh(d.mesh).triangleCount();
+    EXPECT_EQ(crateTris, 12u);
+    EXPECT_GT(groundTris, 100u) << "the world size, not the renderer's, picks the cells";
+}
+
 TEST_F(DrawListTest, OutlinedSubtreesGoToTheirEffect) {
     auto* boss = Mesh("boss", {0, 0, 10});
     boss->gameObject().AddComponent<engine::Outlined>()->effect = 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/glm.hpp>
 
 #include "engine/render/ShapeMeshes.h"
@@ -27,6 +28,7 @@ void ExpectOutwardWinding(const render::MeshData& m, const char* what) {
 
 TEST(ShapeMeshesTest, ClosedShapesWindOutwards) {
     ExpectOutwardWinding(render::MakeBox(), "box");
+    ExpectOutwardWinding(render::MakeBox(3, 1, 4), "box in cells");
     for (int lod = 0; lod < render::kLodCount; ++lod) {
         ExpectOutwardWinding(render::MakeSphere(lod), "sphere");
         ExpectOutwardWinding(render::MakeCylinder(lod), "cylinder");
@@ -42,6 +44,7 @@ TEST(ShapeMeshesTest, UnitShapesFillTheirUnitSize) {
         glm::vec3 half;
     };
     Case cases[] = {{"box", render::MakeBox(), {0.5f, 0.5f, 0.5f}},
+                    {"box in cells", render::MakeBox(3, 2, 5), {0.5f, 0.5f, 0.5f}},
                     {"sphere", render::MakeSphere(0), {0.5f, 0.5f, 0.5f}},
                     {"cylinder", render::MakeCylinder(0), {0.5f, 0.5f, 0.5f}},
                     {"capsule 1x3", render::MakeCapsule(3.0f, 0), {0.5f, 1.5f, 0.5f}},
@@ -73,6 +76,52 @@ TEST(ShapeMeshesTest, LibraryScalesUnitMeshesToTheRendererSize) {
         << "one box mesh serves every size and distance";
     EXPECT_EQ(lib.MeshFor(engine::PrimitiveShape::Capsule, {1, 4, 1}, 0, scale),
               lib.MeshFor(engine::PrimitiveShape::Capsule, {0.5f, 2, 0.5f}, 0, scale));
+}
+
+// Shading and fog are interpolated between vertices, so no triangle of a big box may span more
+// than a cell in the world; small boxes keep their twelve triangles.
+TEST(ShapeMeshesTest, BigBoxesAreSplitIntoCellsNoWiderThanTheLimit) {
+    struct Case {
+        const char* name;
+        engine::Vec3 size, worldSize;
+        std::size_t triangles;  // 0: only check the cells
+    };
+    const Case cases[] = {
+        {"small box", {7, 7, 7}, {}, 12},
+        {"ground", {100, 0.2f, 100}, {}, 0},
+        {"thin long box", {30, 0.02f, 1}, {}, 0},
+        {"scaled by its transform", {1, 1, 1}, {60, 1, 1}, 0},
+        {"huge", {5000, 1, 1}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        render::MeshLibrary lib;
+        engine::Vec3 scale;
+        int id = lib.MeshFor(engine::PrimitiveShape::Box, c.size, 0, scale, c.worldSize);
+        const auto& mesh = lib.Mesh(id);
+        glm::vec3 world = c.worldSize == engine::Vec3{}
+                              ? glm::vec3(c.size.x, c.size.y, c.size.z)
+                              : glm::vec3(c.worldSize.x, c.worldSize.y, c.worldSize.z);
+        if (c.triangles) {
+            EXPECT_EQ(mesh.triangleCount(), c.triangles) << c.name;
+        }
+        // The most cells a box gets bounds the mesh even for absurd sizes.
+        float limit = std::max(render::kMaxCellSize,
+                               std::max({world.x, world.y, world.z}) / render::kMaxBoxCells);
+        for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+            glm::vec3 a = At(mesh, mesh.indices[t]) * world,
+                      b = At(mesh, mesh.indices[t + 1]) * world,
+                      d = At(mesh, mesh.indices[t + 2]) * world;
+            glm::vec3 extent = glm::max(glm::max(a, b), d) - glm::min(glm::min(a, b), d);
+            ASSERT_LE(std::max({extent.x, extent.y, extent.z}), limit * 1.001f)
+                << c.name << " triangle " << t / 3;
+        }
+    }
+    render::MeshLibrary lib;
+    engine::Vec3 scale;
+    int ground = lib.MeshFor(engine::PrimitiveShape::Box, {100, 0.2f, 100}, 0, scale);
+    int alike = lib.MeshFor(engine::PrimitiveShape::Box, {99, 0.3f, 101}, 0, scale);
+    EXPECT_EQ(ground, alike) << "boxes of the same cells share a mesh";
+    EXPECT_EQ(scale, (engine::Vec3{99, 0.3f, 101}));
 }
 
 }  // namespace

@@ -97,6 +97,25 @@ TEST_F(LifecycleTest, StartWaitsUntilTheComponentIsFirstEnabled) {
     EXPECT_EQ(gCalls, (Calls{"x.Awake", "x.OnEnable", "x.Start", "x.Update", "x.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, PooledComponentsStartInTheOrderTheyFirstCameAlive) {
+    // A pool: objects woken and put away at once, taken out frames later in another order.
+    engine::GameObject *a = nullptr, *b = nullptr, *c = nullptr;
+    SpawnRecorder("a", &a);
+    SpawnRecorder("b", &b);
+    a->SetActive(false);
+    b->SetActive(false);
+    Frames(3);
+    SpawnRecorder("c", &c);
+    b->SetActive(true);
+    a->SetActive(true);
+    gCalls.clear();
+    Frames(1);
+    Calls starts;
+    for (const auto& call : gCalls)
+        if (call.ends_with(".Start")) starts.push_back(call);
+    EXPECT_EQ(starts, (Calls{"a.Start", "b.Start", "c.Start"}));
+}
+
 TEST_F(LifecycleTest, DelayedDestroyHappensAtTheEndOfTheFrameOnceTheDelayHasPassed) {
     engine::GameObject* go = nullptr;
     SpawnRecorder("d", &go);

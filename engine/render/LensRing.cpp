@@ -1,0 +1,42 @@
+#include "engine/render/LensRing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine::render {
+
+float LensTint(const LensRing& ring, float distance) {
+    float t =
+        std::clamp((distance - ring.inner) / std::max(ring.full - ring.inner, 1e-6f), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+std::vector<LensVertex> LensRingTriangles(const LensRing& ring) {
+    int n = std::max(ring.segments, 3);
+    int steps = std::max(ring.edgeSteps, 1);
+    float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(n);
+    // Radii of the rings: the soft edge in steps, then the outside. Corners sit on the
+    // circles, so chords cut inside the inner one; the outermost are pushed out so that their
+    // chords stay outside the outer circle.
+    std::vector<float> radii;
+    for (int i = 0; i <= steps; ++i)
+        radii.push_back(ring.inner + (ring.full - ring.inner) * static_cast<float>(i) /
+                                         static_cast<float>(steps));
+    radii.push_back(ring.outer / std::cos(step * 0.5f));
+    std::vector<LensVertex> out;
+    out.reserve(static_cast<std::size_t>(n) * (radii.size() - 1) * 6);
+    for (int i = 0; i < n; ++i) {
+        float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
+        glm::vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+        for (std::size_t r = 0; r + 1 < radii.size(); ++r) {
+            float ti = LensTint(ring, radii[r]), to = LensTint(ring, radii[r + 1]);
+            LensVertex a{d0 * radii[r], ti}, b{d0 * radii[r + 1], to}, c{d1 * radii[r + 1], to},
+                d{d1 * radii[r], ti};
+            out.insert(out.end(), {a, b, c, a, c, d});
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::render
