@@ -204,7 +204,12 @@ void Autoplay::Look(double now) {
     auto& data = GameData::Instance();
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;
+    // The eye takes the whole view in a few times a second; in between it follows only the
+    // enemy it is engaged on, and the others stay where it last saw them.
+    const bool glance = now >= nextGlanceAt_;
+    if (glance) nextGlanceAt_ = now + kGlanceSeconds;
     for (const auto& e : *data.AllEnemies()) {
+        if (!glance && e.get() != targetId_) continue;
         auto* view = e->View().Get();
         if (!view || e->dead) continue;
         auto* model = view->model.Get();
@@ -239,6 +244,7 @@ void Autoplay::Look(double now) {
         s.headShows = headShows;
         s.at = now;
     }
+    if (!glance) return;
     // The dead and the long unseen are forgotten.
     for (auto it = seen_.begin(); it != seen_.end();) {
         bool known = now - it->second.at <= kMemorySeconds;
@@ -272,7 +278,7 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     // Enemies seen lately, in the order they came.
     std::vector<std::pair<const Brakvale::Enemy*, const Seen*>> known;
     for (const auto& e : *data.AllEnemies()) {
-        auto it = seen_.find(e.get());
+        auto it = e->dead ? seen_.end() : seen_.find(e.get());  // a fall is seen at once
         if (it != seen_.end() && now >= it->second.noticedAt)
             known.push_back({e.get(), &it->second});
     }
