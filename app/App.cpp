@@ -92,6 +92,8 @@ int Main(const std::vector<std::string>& args) {
 }
 
 int Run(const Options& o) {
+    // The run's wall time counts its start-up: data load and checks, scene, first mesh build.
+    const auto wallStart = std::chrono::steady_clock::now();
     // A window, or offscreen drawing for a headless run that asks for it.
     std::unique_ptr<Presenter> presenter;
     if ((!o.headless || o.render) && !o.checkData) {
@@ -192,7 +194,6 @@ int Run(const Options& o) {
     RunReport report;
     report.Attach();
     const int errorsAtStart = engine::Log::ErrorCount();
-    auto wallStart = std::chrono::steady_clock::now();
     // A window plays until it is closed.
     double maxSeconds = o.maxSeconds.value_or(o.headless ? kDefaultMaxSeconds
                                                          : std::numeric_limits<double>::infinity());

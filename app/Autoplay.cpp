@@ -72,7 +72,7 @@ void Angles(Vec3 d, float& yaw, float& pitch) {
     pitch = len > 0 ? Deg(std::asin(std::clamp(-d.y / len, -1.f, 1.f))) : 0;
 }
 
-Brakvale::UIManager* FindUI() {
+Brakvale::UIManager* SearchUI() {
     for (auto& root : engine::SceneManager::Instance().Roots())
         if (auto* ui = root->GetComponent<Brakvale::UIManager>()) return ui;
     return nullptr;
@@ -142,6 +142,14 @@ bool Autoplay::Shaking() const {
     return noise && noise->amplitudeGain > 0;
 }
 
+Brakvale::UIManager* Autoplay::FindUI() const {
+    // The screens' manager lives as long as its scene; a reload makes a new one.
+    if (auto* ui = ui_.Get()) return ui;
+    auto* ui = SearchUI();
+    ui_ = engine::HandleTo(ui);
+    return ui;
+}
+
 bool Autoplay::PlayIsOn() const {
     auto* ui = FindUI();
     auto& data = GameData::Instance();
@@ -204,7 +212,12 @@ void Autoplay::Look(double now) {
     auto& data = GameData::Instance();
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;
+    // The eye takes the whole view in a few times a second; in between it follows only the
+    // enemy it is engaged on, and the others stay where it last saw them.
+    const bool glance = now >= nextGlanceAt_;
+    if (glance) nextGlanceAt_ = now + kGlanceSeconds;
     for (const auto& e : *data.AllEnemies()) {
+        if (!glance && e.get() != targetId_) continue;
         auto* view = e->View().Get();
         if (!view || e->dead) continue;
         auto* model = view->model.Get();
@@ -239,6 +252,7 @@ void Autoplay::Look(double now) {
         s.headShows = headShows;
         s.at = now;
     }
+    if (!glance) return;
     // The dead and the long unseen are forgotten.
     for (auto it = seen_.begin(); it != seen_.end();) {
         bool known = now - it->second.at <= kMemorySeconds;
@@ -272,7 +286,7 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     // Enemies seen lately, in the order they came.
     std::vector<std::pair<const Brakvale::Enemy*, const Seen*>> known;
     for (const auto& e : *data.AllEnemies()) {
-        auto it = seen_.find(e.get());
+        auto it = e->dead ? seen_.end() : seen_.find(e.get());  // a fall is seen at once
         if (it != seen_.end() && now >= it->second.noticedAt)
             known.push_back({e.get(), &it->second});
     }
@@ -312,7 +326,8 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
         if (count >= 2 && cam && Sees(*cam, at, nullptr))
             offer({at, kExplosive + kPerEnemyNearExplosive * static_cast<float>(count), id});
     };
-    if (data.CurLevel() && data.CurLevel()->View()) {
+    // A balloon needs two enemies in reach, a carried stick the carrier and one more.
+    if (known.size() >= 2 && data.CurLevel() && data.CurLevel()->View()) {
         for (const auto& b : data.CurLevel()->View()->gasBalloons) {
             if (!b || b->exploed || !b->gameObject().activeInHierarchy()) continue;
             auto* col = b->GetComponent<engine::Collider>();
@@ -320,6 +335,7 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
         }
     }
     for (auto [e, s] : known) {
+        if (known.size() < 2) break;
         auto* view = e->View().Get();
         auto* model = view ? view->model.Get() : nullptr;
         auto* stick = model ? model->dynamite.Get() : nullptr;

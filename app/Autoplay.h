@@ -6,8 +6,9 @@
 // and not hidden behind houses, an enemy's body (its kind), whether it holds a townsperson,
 // whether it carries a lit dynamite stick, the gas balloons still standing, the townspeople,
 // the houses' attack spots, the scope's sight and the screens with their buttons. It remembers
-// what it saw for a few seconds (it cannot see around the scope's edge). It never reads the
-// level's waves or anything to come.
+// what it saw for a few seconds (it cannot see around the scope's edge). It looks the whole
+// view over a few times a second and follows the enemy it is aiming at in between. It never
+// reads the level's waves or anything to come.
 //
 // How it plays: it picks the most urgent target — an enemy carrying a townsperson, one about
 // to strike, the boss, a fire enemy at a house, a balloon or dynamite among several enemies,
@@ -27,10 +28,12 @@
 
 #include "engine/input/Input.h"
 #include "engine/math/Vec3.h"
+#include "engine/scene/Handle.h"
 
 namespace Brakvale {
 class Enemy;
-}
+class UIManager;
+}  // namespace Brakvale
 
 namespace app {
 
@@ -40,6 +43,8 @@ class Autoplay final : public engine::InputSource {
     static constexpr float kTremorPixels = 1.2f;        // standard deviation per frame
     static constexpr double kScopeSettleSeconds = 0.3;  // the scope view after a press
     static constexpr double kMemorySeconds = 3.0;
+    // The eye looks over the whole view this often; in between it follows only its target.
+    static constexpr double kGlanceSeconds = 0.125;
     static constexpr double kScreenWaitSeconds = 1.0;  // on a faded-in result screen
     // Noticing: a new enemy is taken in after kNoticeSeconds (a range), longer the farther it
     // shows from the sight, up to kNoticePerScreen more for one a screen width away.
@@ -78,6 +83,7 @@ class Autoplay final : public engine::InputSource {
     void Press(double now, float x, float y, engine::InputFrame& f);
     void Release(double now, engine::InputFrame& f);
     bool PlayIsOn() const;
+    Brakvale::UIManager* FindUI() const;
     bool Shaking() const;
     float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
     float Normal(float sd) { return std::normal_distribution<float>(0.f, sd)(rng_); }
@@ -92,6 +98,7 @@ class Autoplay final : public engine::InputSource {
     float gripX_ = 0.5f, gripY_ = 0.5f;  // where to press next, as screen fractions
     // Targets.
     std::map<const Brakvale::Enemy*, Seen> seen_;
+    double nextGlanceAt_ = 0;
     const void* targetId_ = nullptr;
     double engageAt_ = 0;  // reaction time to a new target
     engine::Vec3 aimOffset_{};
@@ -105,6 +112,7 @@ class Autoplay final : public engine::InputSource {
     double flickAt_ = 0;
     double lapseUntil_ = 0, lastPoll_ = -1;
     // Result screens.
+    mutable engine::Handle<Brakvale::UIManager> ui_;
     const void* screenUp_ = nullptr;
     double screenSince_ = -1;
     bool pressingButton_ = false;

@@ -12,9 +12,14 @@
 // solid pairs in which at least one side is a dynamic body. A trigger pair touches while the
 // two shapes overlap or touch, tested exactly (boxes keep the edges Bullet rounds by their
 // collision margin, at most 0.04). Both objects' live components are called, each with the
-// other collider. Colliders of one object, or of one Rigidbody, never pair with each other. A collider that is disabled, deactivated or destroyed while
-// touching something gives an exit callback for that pair at the next step (to whichever
-// components are still live); the other collider stays valid for the whole callback.
+// other collider. Colliders of one object, or of one Rigidbody, never pair with each other. A
+// collider that is disabled, deactivated or destroyed while touching something gives an exit
+// callback for that pair at the next step (to whichever components are still live); the other
+// collider stays valid for the whole callback. Order within a step: the exits of colliders that
+// left the world, then the enter and stay callbacks, then the exits of pairs that came apart;
+// within each group pair by pair, in the order the pairs' colliders joined the world (older
+// collider first, then the other's age), so the same scene gives the same callbacks in the same
+// order however Bullet lists its pairs.
 //
 // Queries see the poses of the last step (or of the moment a collider joined the world);
 // SyncTransforms() takes every non-dynamic collider's current transform pose at once.
@@ -53,8 +58,9 @@ class Physics {
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
     static constexpr Vec3 kDefaultGravity{0, -9.81f, 0};
 
-    // First collider along the ray by distance (exact shapes). `direction` need not be
-    // normalized. A collider the ray starts inside is not hit.
+    // First collider along the ray by distance (exact shapes; of colliders met at the same
+    // distance, the one that joined the world first). `direction` need not be normalized. A
+    // collider the ray starts inside is not hit.
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                         LayerMask mask = kAllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
@@ -62,7 +68,8 @@ class Physics {
                         LayerMask mask = kAllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
-    // Colliders whose surface lies within `radius` of `center` (true shape distance).
+    // Colliders whose surface lies within `radius` of `center` (true shape distance), in the
+    // order they joined the world.
     static std::vector<Collider*> OverlapSphere(
         Vec3 center, float radius, LayerMask mask = kAllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -13,18 +13,6 @@ Vec3 Unit(int i) {
     return {i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
 }
 
-// A sphere or capsule as the segment p0–p1 grown by `radius` (p0 == p1 for a sphere).
-struct Round {
-    Vec3 p0, p1;
-    float radius = 0;
-};
-
-Round RoundOf(const ShapeKey& k, Vec3 position, Quat rotation) {
-    if (k.type == Collider::ShapeType::Sphere) return {position, position, k.radius};
-    Vec3 half = rotation * Unit(k.axis) * k.halfSegment;
-    return {position - half, position + half, k.radius};
-}
-
 // Squared distance between segments p1–q1 and p2–q2 (either may be a point).
 float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
     constexpr float kEps = 1e-12f;
@@ -108,13 +96,13 @@ float SegmentBoxSqr(Vec3 o, Vec3 d, Vec3 h) {
 }
 
 // Against a round shape the box is Bullet's: its core grown by the margin (rounded edges).
-bool RoundBoxTouch(const Round& r, const ShapeKey& box, Vec3 position, Quat rotation) {
-    const Quat inv = rotation.Inverse();
-    const Vec3 o = inv * (r.p0 - position);
-    const Vec3 d = inv * (r.p1 - r.p0);
-    const float margin = BoxMargin(box);
-    const Vec3 core{box.half.x - margin, box.half.y - margin, box.half.z - margin};
-    const float reach = r.radius + margin;
+bool RoundBoxTouch(const PlacedShape& round, const PlacedShape& box) {
+    const Quat inv = box.rotation.Inverse();
+    const Vec3 o = inv * (round.end0 - box.position);
+    const Vec3 d = inv * (round.end1 - round.end0);
+    const float margin = BoxMargin(box.key);
+    const Vec3 core{box.key.half.x - margin, box.key.half.y - margin, box.key.half.z - margin};
+    const float reach = round.key.radius + margin;
     return SegmentBoxSqr(o, d, core) <= reach * reach;
 }
 
@@ -156,16 +144,25 @@ bool BoxBoxTouch(const ShapeKey& a, Vec3 pa, Quat qa, const ShapeKey& b, Vec3 pb
 
 }  // namespace
 
-bool ShapesTouch(const ShapeKey& a, Vec3 positionA, Quat rotationA, const ShapeKey& b,
-                 Vec3 positionB, Quat rotationB) {
-    const bool boxA = a.type == Collider::ShapeType::Box;
-    const bool boxB = b.type == Collider::ShapeType::Box;
-    if (boxA && boxB) return BoxBoxTouch(a, positionA, rotationA, b, positionB, rotationB);
-    if (boxA) return RoundBoxTouch(RoundOf(b, positionB, rotationB), a, positionA, rotationA);
-    if (boxB) return RoundBoxTouch(RoundOf(a, positionA, rotationA), b, positionB, rotationB);
-    const Round ra = RoundOf(a, positionA, rotationA), rb = RoundOf(b, positionB, rotationB);
-    const float reach = ra.radius + rb.radius;
-    return SegmentSegmentSqr(ra.p0, ra.p1, rb.p0, rb.p1) <= reach * reach;
+PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation) {
+    PlacedShape p{key, position, rotation, position, position};
+    if (key.type == Collider::ShapeType::Capsule) {
+        const Vec3 half = rotation * Unit(key.axis) * key.halfSegment;
+        p.end0 = position - half;
+        p.end1 = position + half;
+    }
+    return p;
+}
+
+bool ShapesTouch(const PlacedShape& a, const PlacedShape& b) {
+    const bool boxA = a.key.type == Collider::ShapeType::Box;
+    const bool boxB = b.key.type == Collider::ShapeType::Box;
+    if (boxA && boxB)
+        return BoxBoxTouch(a.key, a.position, a.rotation, b.key, b.position, b.rotation);
+    if (boxA) return RoundBoxTouch(b, a);
+    if (boxB) return RoundBoxTouch(a, b);
+    const float reach = a.key.radius + b.key.radius;
+    return SegmentSegmentSqr(a.end0, a.end1, b.end0, b.end1) <= reach * reach;
 }
 
 }  // namespace engine::physics_detail

@@ -8,11 +8,18 @@
 
 namespace engine::physics_detail {
 
+// A shape where it stands, with what the test needs worked out once per pose.
+struct PlacedShape {
+    ShapeKey key;
+    Vec3 position;  // shape centre
+    Quat rotation;
+    Vec3 end0, end1;  // sphere and capsule: the core segment (end0 == end1 for a sphere)
+};
+PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation);
+
 // True when the shapes overlap or touch (their distance is zero). Spheres and capsules are
 // exact round shapes; boxes are the shapes Bullet gives them: sharp against boxes, with
-// edges rounded by their margin (BoxMargin) against round shapes. `position` is the shape
-// centre.
-bool ShapesTouch(const ShapeKey& a, Vec3 positionA, Quat rotationA, const ShapeKey& b,
-                 Vec3 positionB, Quat rotationB);
+// edges rounded by their margin (BoxMargin) against round shapes.
+bool ShapesTouch(const PlacedShape& a, const PlacedShape& b);
 
 }  // namespace engine::physics_detail

@@ -6,7 +6,6 @@
 
 #include "engine/log/Guard.h"
 #include "engine/physics/detail/ShapeTouch.h"
-#include "engine/physics/detail/TriggerContact.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine::physics_detail {
@@ -20,6 +19,7 @@ constexpr int kMaxSubSteps = 4;
 // Solid pairs count as touching up to this gap, so resting contacts do not flicker.
 constexpr float kContactSlop = 0.01f;
 constexpr float kTeleportDistance = 1e-3f;
+constexpr float kBroadphaseMargin = 0.3f;
 
 Entry* EntryOf(const btCollisionObject* o) {
     return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
@@ -51,15 +51,24 @@ bool HearsStay(const GameObject& go, bool trigger) {
 }
 
 // Where a shape is now: a dynamic body's pose moves within the sub-steps of a step.
-Vec3 CurrentPosition(const Entry& e) {
-    return e.kind == Kind::Dynamic ? FromBt(e.object->getWorldTransform().getOrigin()) : e.position;
-}
-Quat CurrentRotation(const Entry& e) {
-    return e.kind == Kind::Dynamic ? FromBt(e.object->getWorldTransform().getRotation())
-                                   : e.rotation;
+PlacedShape PlacedNow(const Entry& e) {
+    if (e.kind != Kind::Dynamic) return e.placed;
+    const btTransform& t = e.object->getWorldTransform();
+    return Place(e.key, FromBt(t.getOrigin()), FromBt(t.getRotation()));
 }
 
-// Exits found by a sweep of the pair table go out in the order of the pairs' entry ids.
+bool HoldsContacts(btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return false;
+    static thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0) return true;
+    return false;
+}
+
+// The events of a step go out pair by pair in the order of the pairs' entry ids (the order in
+// which the colliders joined the world), whatever order Bullet finds the pairs in.
 template <class Event>
 void SortByPair(std::vector<Event>& events, std::size_t from) {
     std::stable_sort(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
@@ -210,7 +219,10 @@ struct RayCallback : btBroadphaseRayCallback {
         float t = 0;
         Vec3 n;
         if (!RayShape(e->key, inv * (origin - e->position), inv * dir, t, n)) return true;
-        if (t > m_lambda_max || (hit && t >= distance)) return true;
+        if (t > m_lambda_max) return true;
+        // Shapes hit at the same distance (one standing inside the other): the one that joined
+        // the world first, whatever order the walk meets them in.
+        if (hit && (t > distance || (t == distance && e->id > hit->id))) return true;
         hit = e;
         distance = t;
         normal = e->rotation * n;
@@ -230,14 +242,14 @@ struct SphereCallback : btBroadphaseAabbCallback {
         const Entry* e = EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!e || (e->trigger && !triggers) || !LayerIn(*e->go, mask)) return true;
         if (SurfaceDistance(e->key, e->position, e->rotation, center) <= radius)
-            out->push_back(e->collider);
+            found->push_back(e);
         return true;
     }
     Vec3 center;
     float radius = 0;
     LayerMask mask = kAllLayers;
     bool triggers = true;
-    std::vector<Collider*>* out = nullptr;
+    std::vector<const Entry*>* found = nullptr;
 };
 
 btTransform PoseTransform(Vec3 p, Quat q) {
@@ -344,6 +356,10 @@ World::World()
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Only what is awake moves; the rest keeps its box until we move it.
     world_->setForceUpdateAllAabbs(false);
+    // Broadphase boxes are kept this much larger than their shapes, so a walking collider is
+    // re-sorted into Bullet's tree (and tested against its neighbours) every few steps, not at
+    // every step. A process-wide Bullet setting; there is one world.
+    gDbvtMargin = kBroadphaseMargin;
 }
 
 void World::SetGravity(Vec3 g) {
@@ -511,6 +527,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     }
     e.position = pose.position;
     e.rotation = pose.rotation;
+    e.placed = Place(e.key, e.position, e.rotation);
     world_->updateSingleAabb(e.object.get());
     e.moved = true;
     return true;
@@ -545,6 +562,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.asleep = false;
     e.position = pose.position;
     e.rotation = pose.rotation;
+    e.placed = Place(e.key, e.position, e.rotation);
     e.offset = pose.offset;
     if (body) body->primary_ = &e;
 
@@ -721,6 +739,7 @@ void World::WriteBack() {
         e->go->transform().SetPositionAndRotation(p - q * e->offset, q);
         e->position = p;
         e->rotation = q;
+        e->placed = Place(e->key, p, q);
         e->placement = e->go->transform().PlacementStamp();
         world_->updateSingleAabb(e->object.get());
     }
@@ -740,6 +759,8 @@ void World::Step(double dt) {
     btScalar h = static_cast<btScalar>(simulated / n);
     for (int s = 0; s < n; ++s) {
         ApplyForces(s == 0);
+        // Trigger contacts are what the last sub-step found.
+        touchingTriggers_.clear();
         world_->stepSimulation(h, 0, h);
     }
     for (auto& e : entries_)
@@ -778,20 +799,30 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
                          const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const Entry* e0 = EntryOf(o0);
-    const Entry* e1 = EntryOf(o1);
-    if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-        return;
-    }
-    // Both asleep: nothing moved, the pair stays as it was.
-    if (!dispatcher.needsCollision(o0, o1)) return;
-    if (!pair.m_algorithm) pair.m_algorithm = TriggerContact::New(dispatcher, *o0, *o1);
+    Entry* e0 = EntryOf(o0);
+    Entry* e1 = EntryOf(o1);
+    // Broadphase boxes are larger than the shapes (kBroadphaseMargin): pairs whose own boxes
+    // are apart cannot touch.
     const bool near = TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
                                            pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax);
-    static_cast<TriggerContact*>(pair.m_algorithm)
-        ->Set(near && ShapesTouch(e0->key, CurrentPosition(*e0), CurrentRotation(*e0), e1->key,
-                                  CurrentPosition(*e1), CurrentRotation(*e1)));
+    if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
+        // A solid pair apart needs Bullet only to clear contacts it still holds.
+        if (near || HoldsContacts(pair))
+            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    World& w = Instance();
+    Entry* a = e0->id < e1->id ? e0 : e1;
+    Entry* b = a == e0 ? e1 : e0;
+    bool touching;
+    if (dispatcher.needsCollision(o0, o1)) {
+        touching = near && ShapesTouch(PlacedNow(*a), PlacedNow(*b));
+    } else {
+        // Both asleep: nothing moved, the pair is as it was.
+        const PairTable::Record* r = w.pairs_.Find(a->id, b->id);
+        touching = r && r->trigger;
+    }
+    if (touching) w.touchingTriggers_.emplace_back(a, b);
 }
 
 void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
@@ -829,20 +860,22 @@ void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManif
 
 void World::CollectEvents(std::vector<Event>& out) {
     ++stamp_;
+    const std::size_t first = out.size();
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         Entry* e0 = EntryOf(m->getBody0());
         Entry* e1 = EntryOf(m->getBody1());
-        if (!e0 || !e1) continue;
-        bool trigger = e0->trigger || e1->trigger;
-        float limit = trigger ? 0.0f : kContactSlop;
+        // Trigger pairs have no manifolds: the near callback lists those touching.
+        if (!e0 || !e1 || e0->trigger || e1->trigger) continue;
         bool touching = false;
         for (int k = 0; k < m->getNumContacts() && !touching; ++k)
-            touching = m->getContactPoint(k).getDistance() <= limit;
-        if (touching) Touching(*e0, *e1, trigger, trigger ? nullptr : m, out);
+            touching = m->getContactPoint(k).getDistance() <= kContactSlop;
+        if (touching) Touching(*e0, *e1, false, m, out);
     }
-    // Pairs that stopped touching, in the order of their entry ids.
+    for (auto [a, b] : touchingTriggers_) Touching(*a, *b, true, nullptr, out);
+    SortByPair(out, first);
+    // Then the pairs that stopped touching.
     const std::size_t exits = out.size();
     pairs_.EraseIf([&](const PairTable::Record& p) {
         if (p.stamp == stamp_) return false;
@@ -940,9 +973,15 @@ std::size_t World::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     cb.radius = radius;
     cb.mask = mask;
     cb.triggers = triggers;
-    cb.out = &out;
+    static thread_local std::vector<const Entry*> found;
+    found.clear();
+    cb.found = &found;
     Vec3 r{radius, radius, radius};
     broadphase_->aabbTest(ToBt(center - r), ToBt(center + r), cb);
+    // In the order the colliders joined the world, not the order of Bullet's tree.
+    std::sort(found.begin(), found.end(),
+              [](const Entry* x, const Entry* y) { return x->id < y->id; });
+    for (const Entry* e : found) out.push_back(e->collider);
     return out.size();
 }
 

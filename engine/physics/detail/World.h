@@ -17,6 +17,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PairTable.h"
 #include "engine/physics/detail/ShapeKey.h"
+#include "engine/physics/detail/ShapeTouch.h"
 
 namespace engine {
 class GameObject;
@@ -84,7 +85,8 @@ struct Entry {
     Vec3 position;
     Quat rotation;
     Vec3 offset;
-    Vec3 velocity;  // dynamic: at the start of the last step
+    PlacedShape placed;  // key, position and rotation as the trigger test takes them
+    Vec3 velocity;       // dynamic: at the start of the last step
 
     // Body settings as last applied.
     float mass = 0;
@@ -158,8 +160,8 @@ class World {
     void SyncJoints();
     void ApplyForces(bool first);
     void WriteBack();
-    // Bullet's narrowphase for solid pairs; trigger pairs get the exact shape test instead
-    // (TriggerContact).
+    // Bullet's narrowphase for solid pairs; trigger pairs get the exact shape test instead and
+    // make no Bullet manifolds.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
     void CollectEvents(std::vector<Event>& out);
@@ -179,6 +181,8 @@ class World {
     std::vector<Entry*> dynamic_;
     std::vector<std::unique_ptr<JointEntry>> joints_;
     PairTable pairs_;
+    // Trigger pairs found touching by the latest sub-step (lower id first).
+    std::vector<std::pair<Entry*, Entry*>> touchingTriggers_;
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;
