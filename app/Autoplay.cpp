@@ -72,7 +72,7 @@ void Angles(Vec3 d, float& yaw, float& pitch) {
     pitch = len > 0 ? Deg(std::asin(std::clamp(-d.y / len, -1.f, 1.f))) : 0;
 }
 
-Brakvale::UIManager* FindUI() {
+Brakvale::UIManager* SearchUI() {
     for (auto& root : engine::SceneManager::Instance().Roots())
         if (auto* ui = root->GetComponent<Brakvale::UIManager>()) return ui;
     return nullptr;
@@ -140,6 +140,14 @@ bool Autoplay::Shaking() const {
     auto* cam = view ? view->fireCam.Get() : nullptr;
     auto* noise = cam ? cam->GetComponent<engine::CameraNoise>() : nullptr;
     return noise && noise->amplitudeGain > 0;
+}
+
+Brakvale::UIManager* Autoplay::FindUI() const {
+    // The screens' manager lives as long as its scene; a reload makes a new one.
+    if (auto* ui = ui_.Get()) return ui;
+    auto* ui = SearchUI();
+    ui_ = engine::HandleTo(ui);
+    return ui;
 }
 
 bool Autoplay::PlayIsOn() const {
@@ -318,7 +326,8 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
         if (count >= 2 && cam && Sees(*cam, at, nullptr))
             offer({at, kExplosive + kPerEnemyNearExplosive * static_cast<float>(count), id});
     };
-    if (data.CurLevel() && data.CurLevel()->View()) {
+    // A balloon needs two enemies in reach, a carried stick the carrier and one more.
+    if (known.size() >= 2 && data.CurLevel() && data.CurLevel()->View()) {
         for (const auto& b : data.CurLevel()->View()->gasBalloons) {
             if (!b || b->exploed || !b->gameObject().activeInHierarchy()) continue;
             auto* col = b->GetComponent<engine::Collider>();
@@ -326,6 +335,7 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
         }
     }
     for (auto [e, s] : known) {
+        if (known.size() < 2) break;
         auto* view = e->View().Get();
         auto* model = view ? view->model.Get() : nullptr;
         auto* stick = model ? model->dynamite.Get() : nullptr;

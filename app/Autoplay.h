@@ -28,10 +28,12 @@
 
 #include "engine/input/Input.h"
 #include "engine/math/Vec3.h"
+#include "engine/scene/Handle.h"
 
 namespace Brakvale {
 class Enemy;
-}
+class UIManager;
+}  // namespace Brakvale
 
 namespace app {
 
@@ -81,6 +83,7 @@ class Autoplay final : public engine::InputSource {
     void Press(double now, float x, float y, engine::InputFrame& f);
     void Release(double now, engine::InputFrame& f);
     bool PlayIsOn() const;
+    Brakvale::UIManager* FindUI() const;
     bool Shaking() const;
     float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
     float Normal(float sd) { return std::normal_distribution<float>(0.f, sd)(rng_); }
@@ -109,6 +112,7 @@ class Autoplay final : public engine::InputSource {
     double flickAt_ = 0;
     double lapseUntil_ = 0, lastPoll_ = -1;
     // Result screens.
+    mutable engine::Handle<Brakvale::UIManager> ui_;
     const void* screenUp_ = nullptr;
     double screenSince_ = -1;
     bool pressingButton_ = false;

@@ -17,8 +17,10 @@ float Wrap360(float deg) {
 // About an axis of length 1 (normalizing one changes nothing, so this is AngleAxis exactly).
 Quat AboutUnitAxis(float degrees, Vec3 n) {
     float h = degrees * kDeg * 0.5f;
-    float s = std::sin(h);
-    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    // No turn (most axes of most poses): sin(+-0) is +-0 and cos(+-0) is 1, exactly.
+    float s = h == 0 ? h : std::sin(h);
+    float c = h == 0 ? 1.0f : std::cos(h);
+    return {n.x * s, n.y * s, n.z * s, c};
 }
 }  // namespace
 
