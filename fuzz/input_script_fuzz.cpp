@@ -1,5 +1,6 @@
 // The input script parser: a failure names a line of the text and gives one line of reason;
-// a success gives events in time order with finite times and coordinates.
+// a success gives events in time order with finite times and coordinates, and window
+// screenshots named inside the user folder.
 
 #include <cmath>
 #include <cstddef>
@@ -30,6 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Expect(e.line > lastLine && e.line <= lines, "event lines out of order");
         Expect(std::isfinite(e.x) || e.kind == app::ScriptEvent::Kind::Up, "x not finite");
         Expect(std::isfinite(e.y) || e.kind == app::ScriptEvent::Kind::Up, "y not finite");
+        if (e.kind == app::ScriptEvent::Kind::Window) {
+            const app::WindowLine& w = e.window;
+            // A window screenshot stays a plain file name in the user folder.
+            if (w.kind == app::WindowLine::Kind::Shot)
+                Expect(w.name.find('/') == std::string::npos && w.name.ends_with(".png") &&
+                           w.name[0] != '.',
+                       "window shot name leaves the user folder: " + w.name);
+            if (w.kind == app::WindowLine::Kind::Wait)
+                Expect(w.frames >= 1 && w.frames <= 100000, "window wait out of range");
+        }
         last = e.time;
         lastLine = e.line;
     }

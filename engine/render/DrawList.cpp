@@ -63,14 +63,21 @@ struct Collector {
         d.radius = 0.5f * worldSize.Length();
         d.depth = glm::dot(d.center - eye, forward);
         d.color = r.material().color;
+        d.source = &r;
         bool visible = frustum.Intersects(d.center, d.radius);
         float pixels = d.depth > 1e-3f ? d.radius * pixelsPerUnitAtOne / d.depth : 1e9f;
-        int lod = pixels < kCoarseBelowPixels ? 1 : 0;
+        int lod = pixels < kCoarseBelowPixels ? kCoarseLod : 0;
         Vec3 meshScale;
         d.mesh = meshes.MeshFor(r.shape, r.size, lod, meshScale, worldSize);
         d.model = ModelMatrix(t.position(), t.rotation(), Scale(lossy, meshScale));
         bool opaque = alpha >= kOpaqueAlpha;
-        if (opaque) out.casters.push_back(d);
+        if (opaque) {
+            // The sun's map has a few texels per unit: the coarse mesh casts the same shadow.
+            DrawInstance caster = d;
+            Vec3 casterScale;
+            caster.mesh = meshes.MeshFor(r.shape, r.size, kCoarseLod, casterScale);
+            out.casters.push_back(caster);
+        }
         if (!visible) {
             ++out.culled;
             return;

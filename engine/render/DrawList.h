@@ -2,7 +2,8 @@
 // What one frame draws, gathered from the scene without touching the GPU:
 //   - opaque mesh instances inside the view, grouped by mesh (so each mesh is one instanced
 //     draw); small or distant round shapes take the coarser level of detail;
-//   - shadow casters: every opaque instance, seen or not (shadows reach into the view);
+//   - shadow casters: every opaque instance, seen or not (shadows reach into the view), each
+//     with the coarse mesh of its shape;
 //   - see-through instances (0 < alpha < 1) inside the view, far to near, drawn after the
 //     opaque ones; fully transparent ones are skipped;
 //   - billboard particles of the playing particle effects;
@@ -47,11 +48,12 @@ struct DrawInstance {
     float radius = 0;
     float depth = 0;  // of the centre along the view direction
     bool lens = false;
+    const void* source = nullptr;  // the renderer it comes from, to follow it across frames
 };
 
 struct DrawList {
     std::vector<DrawInstance> opaque;       // grouped by mesh, ascending; near to far in a group
-    std::vector<DrawInstance> casters;      // every opaque instance, grouped by mesh
+    std::vector<DrawInstance> casters;      // every opaque instance (coarse), grouped by mesh
     std::vector<DrawInstance> transparent;  // far to near
     std::vector<Sprite> particles;
     std::vector<std::vector<DrawInstance>> outlined;  // by outline effect index
@@ -61,6 +63,7 @@ struct DrawList {
 
 // Projected radius in pixels under which a round shape uses the coarse mesh.
 constexpr float kCoarseBelowPixels = 24.0f;
+constexpr int kCoarseLod = 1;
 
 DrawList CollectDrawList(const SceneManager& scene, const View& view, MeshLibrary& meshes);
 

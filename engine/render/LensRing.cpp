@@ -12,20 +12,14 @@ float LensTint(const LensRing& ring, float distance) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-std::vector<LensVertex> LensRingTriangles(const LensRing& ring) {
+namespace {
+
+// Bands between consecutive radii around the centre (a radius of 0 makes a fan).
+std::vector<LensVertex> Bands(const LensRing& ring, const std::vector<float>& radii) {
     int n = std::max(ring.segments, 3);
-    int steps = std::max(ring.edgeSteps, 1);
     float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(n);
-    // Radii of the rings: the soft edge in steps, then the outside. Corners sit on the
-    // circles, so chords cut inside the inner one; the outermost are pushed out so that their
-    // chords stay outside the outer circle.
-    std::vector<float> radii;
-    for (int i = 0; i <= steps; ++i)
-        radii.push_back(ring.inner + (ring.full - ring.inner) * static_cast<float>(i) /
-                                         static_cast<float>(steps));
-    radii.push_back(ring.outer / std::cos(step * 0.5f));
     std::vector<LensVertex> out;
-    out.reserve(static_cast<std::size_t>(n) * (radii.size() - 1) * 6);
+    out.reserve(static_cast<std::size_t>(n) * radii.size() * 6);
     for (int i = 0; i < n; ++i) {
         float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
         glm::vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
@@ -33,10 +27,43 @@ std::vector<LensVertex> LensRingTriangles(const LensRing& ring) {
             float ti = LensTint(ring, radii[r]), to = LensTint(ring, radii[r + 1]);
             LensVertex a{d0 * radii[r], ti}, b{d0 * radii[r + 1], to}, c{d1 * radii[r + 1], to},
                 d{d1 * radii[r], ti};
-            out.insert(out.end(), {a, b, c, a, c, d});
+            out.insert(out.end(), {a, b, c});
+            if (radii[r] > 0) out.insert(out.end(), {a, c, d});
         }
     }
     return out;
+}
+
+// The soft edge in steps, from inner to full.
+std::vector<float> EdgeRadii(const LensRing& ring) {
+    int steps = std::max(ring.edgeSteps, 1);
+    std::vector<float> radii;
+    for (int i = 0; i <= steps; ++i)
+        radii.push_back(ring.inner + (ring.full - ring.inner) * static_cast<float>(i) /
+                                         static_cast<float>(steps));
+    return radii;
+}
+
+float ChordOut(const LensRing& ring) {
+    return 1.0f /
+           std::cos(std::numbers::pi_v<float> / static_cast<float>(std::max(ring.segments, 3)));
+}
+
+}  // namespace
+
+// Corners sit on the circles, so chords cut inside them; the outermost are pushed out so that
+// their chords stay outside the last circle.
+std::vector<LensVertex> LensRingTriangles(const LensRing& ring) {
+    auto radii = EdgeRadii(ring);
+    radii.push_back(ring.outer * ChordOut(ring));
+    return Bands(ring, radii);
+}
+
+std::vector<LensVertex> LensMiddleTriangles(const LensRing& ring) {
+    auto radii = EdgeRadii(ring);
+    radii.insert(radii.begin(), 0.0f);
+    radii.back() *= ChordOut(ring);
+    return Bands(ring, radii);
 }
 
 }  // namespace engine::render

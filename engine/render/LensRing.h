@@ -27,6 +27,10 @@ struct LensVertex {
 // [inner, outer] and nothing closer than inner · cos(π / segments) to the centre.
 std::vector<LensVertex> LensRingTriangles(const LensRing& ring);
 
+// The rest: triangles that cover every point closer than `full` (tint 0 in the middle, rising
+// over the soft edge) and nothing farther than full / cos(π / segments).
+std::vector<LensVertex> LensMiddleTriangles(const LensRing& ring);
+
 // The tint at a distance from the centre that the triangles approximate.
 float LensTint(const LensRing& ring, float distance);
 

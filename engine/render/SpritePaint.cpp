@@ -101,6 +101,31 @@ SpritePixels PaintSprite(const SpriteDrawing& sprite) {
                 d = {over(s.color.r, d.r), over(s.color.g, d.g), over(s.color.b, d.b), outA};
             }
     }
+    // Empty pixels take the colour of the painted ones beside them (alpha stays 0): a scaled
+    // picture filters its rim towards its own colour, not towards black.
+    std::vector<Color> bled = canvas;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color& c = bled[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(x)];
+            if (c.a > 0) continue;
+            float r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const Color& o =
+                        canvas[static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) +
+                               static_cast<std::size_t>(nx)];
+                    if (o.a <= 0) continue;
+                    r += o.r;
+                    g += o.g;
+                    b += o.b;
+                    n += 1;
+                }
+            if (n > 0) c = {r / n, g / n, b / n, 0};
+        }
+    canvas = std::move(bled);
     SpritePixels out;
     out.width = w;
     out.height = h;

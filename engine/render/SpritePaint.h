@@ -1,6 +1,7 @@
 #pragma once
 // Paints a sprite's shapes into pixels: each shape's coverage of a pixel is sampled on a 4×4
-// grid (smooth edges), and shapes are laid over one another in order.
+// grid (smooth edges), and shapes are laid over one another in order. Empty pixels beside the
+// picture carry its colour at alpha 0, so that filtering a scaled picture leaves no dark rim.
 
 #include <cstdint>
 #include <vector>

@@ -9,6 +9,8 @@
 namespace engine::render {
 namespace {
 
+constexpr float kDisabledAlpha = 0.5f;
+
 struct Entry {
     std::int32_t order;
     UiCommand command;
@@ -31,6 +33,12 @@ struct Walker {
         }
         auto* rt = g.GetComponent<RectTransform>();
         if (inCanvas && rt) Draw(g, *rt, alpha, order);
+        // A button that cannot be clicked fades its label and icon with its own image.
+        for (auto* b : g.GetComponents<Button>())
+            if (b->enabled() && !b->IsInteractable()) {
+                alpha *= kDisabledAlpha;
+                break;
+            }
         for (const auto& child : g.transform().Children()) Visit(*child, alpha, order, inCanvas);
     }
 
@@ -93,7 +101,7 @@ Color ButtonTint(Color base, bool interactable, bool hovered, bool pressed) {
     };
     if (!interactable) {
         scale(0.8f);
-        base.a *= 0.5f;
+        base.a *= kDisabledAlpha;
     } else if (pressed) {
         scale(0.7f);
     } else if (hovered) {

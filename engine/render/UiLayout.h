@@ -10,7 +10,8 @@
 //   - a Text is its string centred in its rectangle at its font size;
 //   - alpha is multiplied by the canvas groups above; a subtree at alpha 0 is skipped;
 //   - an Image on a Button's object shows the button's state: lighter under the pointer,
-//     darker while pressed there, faded when the button cannot be clicked.
+//     darker while pressed there, faded when the button cannot be clicked (and then what lies
+//     on it, its label and icon, fades with it).
 // Rectangles are in screen pixels, origin bottom-left.
 
 #include <string>

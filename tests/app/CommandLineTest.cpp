@@ -260,6 +260,24 @@ TEST(CommandLine, HelpAndDataCheckSucceed) {
     EXPECT_EQ(RunBrakvale("--check-data", dir).status, 0);
 }
 
+// A script written for the window still drives the game in a run without one.
+TEST(CommandLine, WindowLinesAreIgnoredWithAWarningWithoutAWindow) {
+    testsupport::TempDir dir;
+    dir.Write("input.txt", "0.5 window key Escape\n0.5 key A\n0.6 window click Quit\n");
+    Result r = RunBrakvale("--headless --max-seconds 1 --user-dir " + dir.path() + " --input " +
+                               dir.File("input.txt") + " --log " + dir.File("log.txt") +
+                               " --report " + dir.File("report.json"),
+                           dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = dir.Read("log.txt");
+    EXPECT_NE(log.find("input script: 2 window line(s) ignored: this run has no window"),
+              std::string::npos)
+        << log;
+    auto report = nlohmann::json::parse(dir.Read("report.json"));
+    EXPECT_EQ(report["restarts"], 1) << "the game's own line played";
+    EXPECT_EQ(report["exitReason"], "max-seconds");
+}
+
 TEST(CommandLine, AHeadlessRunWithARestartWritesItsReport) {
     testsupport::TempDir dir;
     dir.Write("input.txt", "0.5 key A\n");

@@ -12,6 +12,7 @@
 
 #include "engine/render/LensRing.h"
 #include "engine/render/RenderMath.h"
+#include "engine/render/ShadowCasters.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/SceneShaders.h"
 
@@ -140,12 +141,19 @@ struct SceneRenderer::Impl {
     GLuint instanceVbo = 0;
     GLuint spriteVao = 0, spriteCornerVbo = 0, spriteInstanceVbo = 0;
     GLuint emptyVao = 0;
-    GLuint lensVao = 0, lensVbo = 0;
-    GLsizei lensVertices = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
+    struct LensMesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei vertices = 0;
+    };
+    LensMesh lensRing, lensMiddle;
+    // The sun's map: still casters drawn into `still` now and then; the sampled map is a copy
+    // of it with the moving casters drawn over.
+    GLuint shadowFbo = 0, shadowTex = 0, stillFbo = 0, stillTex = 0;
+    ShadowCasters shadowCasters;
     glm::mat4 lightViewProj{1.0f};
-    std::size_t shadowHash = 0;
-    bool shadowValid = false;
+    glm::vec3 fitLo{0.0f}, fitHi{0.0f};
+    std::size_t movingHash = 0;
+    bool movingDirty = true;
     int framesSinceShadow = 0;
     // Outline targets, sized like the screen.
     GLuint maskFbo = 0, maskTex = 0, rowsFbo = 0, rowsTex = 0;
@@ -175,10 +183,14 @@ struct SceneRenderer::Impl {
         glDeleteBuffers(1, &spriteCornerVbo);
         glDeleteBuffers(1, &spriteInstanceVbo);
         glDeleteVertexArrays(1, &emptyVao);
-        glDeleteVertexArrays(1, &lensVao);
-        glDeleteBuffers(1, &lensVbo);
+        for (LensMesh* l : {&lensRing, &lensMiddle}) {
+            glDeleteVertexArrays(1, &l->vao);
+            glDeleteBuffers(1, &l->vbo);
+        }
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
+        glDeleteFramebuffers(1, &stillFbo);
+        glDeleteTextures(1, &stillTex);
         FreeMasks();
     }
 
@@ -205,15 +217,14 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    void MakeLensRing() {
-        auto ring = LensRingTriangles(LensRing{});
-        lensVertices = static_cast<GLsizei>(ring.size());
-        glGenVertexArrays(1, &lensVao);
-        glBindVertexArray(lensVao);
-        glGenBuffers(1, &lensVbo);
-        glBindBuffer(GL_ARRAY_BUFFER, lensVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(LensVertex)),
-                     ring.data(), GL_STATIC_DRAW);
+    static void MakeLensMesh(const std::vector<LensVertex>& corners, LensMesh& out) {
+        out.vertices = static_cast<GLsizei>(corners.size());
+        glGenVertexArrays(1, &out.vao);
+        glBindVertexArray(out.vao);
+        glGenBuffers(1, &out.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, out.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(LensVertex)),
+                     corners.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(LensVertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -222,9 +233,14 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    void MakeShadowMap() {
-        glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
+    void MakeLensRing() {
+        MakeLensMesh(LensRingTriangles(LensRing{}), lensRing);
+        MakeLensMesh(LensMiddleTriangles(LensRing{}), lensMiddle);
+    }
+
+    static void MakeDepthTarget(GLuint& fbo, GLuint& tex, bool compare) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
                      GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -233,14 +249,21 @@ struct SceneRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         const float farDepth[] = {1.0f, 1.0f, 1.0f, 1.0f};
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        if (compare) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void MakeShadowMap() {
+        MakeDepthTarget(shadowFbo, shadowTex, true);
+        MakeDepthTarget(stillFbo, stillTex, false);
     }
 
     void FreeMasks() {
@@ -345,13 +368,53 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    // Fits the sun's view around the casters; redraws the map only when something moved.
+    // The sun's view fitted around the casters.
+    void FitSun(glm::vec3 lo, glm::vec3 hi, bool any) {
+        fitLo = lo;
+        fitHi = hi;
+        if (!any) {
+            lightViewProj = glm::mat4(1.0f);
+            return;
+        }
+        glm::vec3 centre = (lo + hi) * 0.5f;
+        float r = std::min(glm::length(hi - lo) * 0.5f, 120.0f) + 1.0f;
+        glm::mat4 v = glm::lookAtLH(centre + kToSun * r, centre, glm::vec3(0, 1, 0));
+        lightViewProj = glm::orthoLH_NO(-r, r, -r, r, 0.0f, 2.0f * r) * v;
+    }
+
+    void DrawDepth(MeshLibrary& lib, const std::vector<DrawInstance>& casters) {
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        depth.Use();
+        SetMatrix(depth, "uViewProj", lightViewProj);
+        DrawInstances(lib, casters, false);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // Bakes the still casters when they changed; redraws the moving ones over a copy of them
+    // when they moved (at most every few frames).
     void ShadowPass(MeshLibrary& lib, const std::vector<DrawInstance>& casters) {
         glm::vec3 lo(1e9f), hi(-1e9f);
-        std::size_t hash = casters.size();
         for (const auto& d : casters) {
             lo = glm::min(lo, d.center - d.radius);
             hi = glm::max(hi, d.center + d.radius);
+        }
+        bool outgrown = !casters.empty() && (glm::any(glm::lessThan(lo, fitLo - 1.0f)) ||
+                                             glm::any(glm::greaterThan(hi, fitHi + 1.0f)));
+        ShadowSplit split = shadowCasters.Split(casters, outgrown);
+        if (split.rebake) {
+            FitSun(lo, hi, !casters.empty());
+            glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawDepth(lib, split.still);
+            movingDirty = true;
+        }
+        std::size_t hash = split.moving.size();
+        for (const auto& d : split.moving) {
             const float* m = glm::value_ptr(d.model);
             for (int k = 0; k < 16; ++k) {
                 std::uint32_t bits;
@@ -361,29 +424,16 @@ struct SceneRenderer::Impl {
             hash = hash * 31u + static_cast<std::size_t>(d.mesh);
         }
         ++framesSinceShadow;
-        if (shadowValid && (hash == shadowHash || framesSinceShadow < kShadowRedrawFrames)) return;
+        if (!movingDirty && (hash == movingHash || framesSinceShadow < kShadowRedrawFrames)) return;
         framesSinceShadow = 0;
-        shadowHash = hash;
-        shadowValid = true;
-        if (casters.empty()) {
-            lightViewProj = glm::mat4(1.0f);
-        } else {
-            glm::vec3 centre = (lo + hi) * 0.5f;
-            float r = std::min(glm::length(hi - lo) * 0.5f, 120.0f) + 1.0f;
-            glm::mat4 v = glm::lookAtLH(centre + kToSun * r, centre, glm::vec3(0, 1, 0));
-            lightViewProj = glm::orthoLH_NO(-r, r, -r, r, 0.0f, 2.0f * r) * v;
-        }
+        movingHash = hash;
+        movingDirty = false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        depth.Use();
-        SetMatrix(depth, "uViewProj", lightViewProj);
-        DrawInstances(lib, casters, false);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        DrawDepth(lib, split.moving);
     }
 
     void UseLit(const GlProgram& program, const View& view, const glm::mat4& viewProj) {
@@ -445,26 +495,35 @@ struct SceneRenderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    // Over everything, or with `onlyEmpty` only where nothing was drawn (the sky).
-    void LensPass(const Color& c, const View& view, bool onlyEmpty) {
+    void DrawLensMesh(const LensMesh& mesh, glm::vec3 color, glm::vec2 alpha, float farPlane,
+                      const View& view) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (onlyEmpty) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_FALSE);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
         lens.Use();
-        glUniform4f(lens.Uniform("uColor"), c.r, c.g, c.b, c.a);
+        SetVec3(lens, "uColor", color);
+        glUniform2f(lens.Uniform("uAlpha"), alpha.x, alpha.y);
         glUniform1f(lens.Uniform("uAspect"), view.aspect());
-        glUniform1f(lens.Uniform("uDepth"), onlyEmpty ? 1.0f : 0.0f);
-        glBindVertexArray(lensVao);
-        glDrawArrays(GL_TRIANGLES, 0, lensVertices);
+        glUniform1f(lens.Uniform("uDepth"), farPlane);
+        glBindVertexArray(mesh.vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
         glBindVertexArray(0);
         ++counters.drawCalls;
+    }
+
+    // A lens over everything drawn so far.
+    void LensPass(const Color& c, const View& view) {
+        glDisable(GL_DEPTH_TEST);
+        DrawLensMesh(lensRing, {c.r, c.g, c.b}, {0.0f, c.a}, 0.0f, view);
         glEnable(GL_DEPTH_TEST);
+    }
+
+    // The sky seen through the world's lens. The screen was cleared to the tinted sky, so only
+    // the lens's middle, where nothing was drawn, is brought back to the plain sky.
+    void SkyThroughLens(const View& view) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        DrawLensMesh(lensMiddle, kFogColor, {1.0f, -1.0f}, 1.0f, view);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
     }
@@ -537,16 +596,21 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
 
     m.ShadowPass(meshes_, list.casters);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
-    glViewport(0, 0, view.width, view.height);
-    glClearColor(kFogColor.r, kFogColor.g, kFogColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
-
     // The world is shaded as seen through the first lens; any further lens is drawn over it.
     std::vector<DrawInstance> world, lenses;
     for (const auto& d : list.transparent) (d.lens ? lenses : world).push_back(d);
     m.worldLens = lenses.empty() ? nullptr : &lenses.front();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    glViewport(0, 0, view.width, view.height);
+    glm::vec3 sky = kFogColor;
+    if (m.worldLens) {
+        const Color& c = m.worldLens->color;
+        sky = glm::mix(sky, glm::vec3(c.r, c.g, c.b), c.a);
+    }
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
 
     // Opaque: front faces only (triangles wind clockwise on screen in our left-handed space),
     // except quads, which show both sides.
@@ -567,7 +631,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     m.UseLit(m.World().round, view, viewProj);
     m.DrawInstances(meshes_, quads, false);
     // The sky behind the lens.
-    if (m.worldLens) m.LensPass(m.worldLens->color, view, true);
+    if (m.worldLens) m.SkyThroughLens(view);
 
     // See-through, far to near, without writing depth.
     m.UseLit(m.World().seeThrough, view, viewProj);
@@ -580,7 +644,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     m.SpritePass(list.particles, view, viewProj);
 
     // Further lenses sit in front of the eye, over everything in the world.
-    for (std::size_t i = 1; i < lenses.size(); ++i) m.LensPass(lenses[i].color, view, false);
+    for (std::size_t i = 1; i < lenses.size(); ++i) m.LensPass(lenses[i].color, view);
     m.worldLens = nullptr;
 
     for (std::size_t i = 0; i < outlines.size() && i < list.outlined.size(); ++i)

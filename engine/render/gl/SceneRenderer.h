@@ -1,9 +1,11 @@
 #pragma once
 // Draws the 3D scene with OpenGL 3.3: a sun (one directional light) with soft shading and a
-// shadow map, hemisphere ambient light, distance fog, instanced opaque meshes, see-through
-// meshes after them far to near, additive billboard particles, and the outline effects around
-// the outlined objects (a mask of their silhouettes widened by a two-pass distance search, only
-// inside their screen rectangle). Needs a current GL context for its whole life.
+// shadow map (still casters kept in a map of their own, moving ones drawn over a copy of it),
+// hemisphere ambient light, distance fog, instanced opaque meshes, see-through meshes after
+// them far to near, additive billboard particles, a lens the world is seen through, and the
+// outline effects around the outlined objects (a mask of their silhouettes widened by a
+// two-pass distance search, only inside their screen rectangle). Needs a current GL context for
+// its whole life.
 
 #include <cstddef>
 #include <memory>

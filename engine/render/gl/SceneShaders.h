@@ -183,27 +183,27 @@ void main() {
 )";
 
 // A lens over the whole view: clear inside a circle around the view centre, the colour at the
-// rim. Drawn as a ring around the clear middle (corners in units of half the view height), the
-// soft edge carried by the corners' tint.
+// rim. Drawn as rings (corners in units of half the view height), the soft edge carried by the
+// corners' tint: the alpha is uAlpha.x + uAlpha.y × tint.
 inline constexpr const char* kLensVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in float aTint;
 uniform float uAspect;
-uniform vec4 uColor;
-// 1 draws the ring on the far plane: with the depth test it tints only where nothing was drawn.
+uniform vec2 uAlpha;
+// 1 draws on the far plane: with the depth test it covers only where nothing was drawn.
 uniform float uDepth;
 out float vAlpha;
 void main() {
-    vAlpha = uColor.a * aTint;
+    vAlpha = uAlpha.x + uAlpha.y * aTint;
     gl_Position = vec4(aPos.x / uAspect, aPos.y, uDepth, 1.0);
 }
 )";
 
 inline constexpr const char* kLensFragment = R"(#version 330 core
 in float vAlpha;
-uniform vec4 uColor;
+uniform vec3 uColor;
 out vec4 fragColor;
-void main() { fragColor = vec4(uColor.rgb, vAlpha); }
+void main() { fragColor = vec4(uColor, vAlpha); }
 )";
 
 // A triangle over the whole viewport (scissored to the region of interest).

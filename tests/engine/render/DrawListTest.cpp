@@ -103,6 +103,16 @@ TEST_F(DrawListTest, DistantRoundShapesTakeTheCoarseMesh) {
     EXPECT_LT(farTris, nearTris);
 }
 
+TEST_F(DrawListTest, ShadowsAreCastByTheCoarseMeshEvenCloseUp) {
+    Mesh("near", {0, 0, 3}, 1, PrimitiveShape::Sphere);
+    auto list = Collect();
+    ASSERT_EQ(list.opaque.size(), 1u);
+    ASSERT_EQ(list.casters.size(), 1u);
+    EXPECT_LT(meshes.Mesh(list.casters[0].mesh).triangleCount(),
+              meshes.Mesh(list.opaque[0].mesh).triangleCount());
+    EXPECT_EQ(list.casters[0].model, list.opaque[0].model) << "both LODs fill the same size";
+}
+
 TEST_F(DrawListTest, ABoxScaledUpByItsTransformGetsCells) {
     Mesh("crate", {0, 0, 20});
     auto* ground = Mesh("ground", {0, -1, 20});

@@ -62,6 +62,30 @@ TEST(LensRingTest, TintsTheRimSmoothlyAndLeavesTheMiddleClear) {
             EXPECT_EQ(Cover(tris, dir * r).triangles, 0)
                 << "tints the middle at " << a << ", " << r;
     }
+}
+
+// The middle is drawn where the ring is not (the sky brought back from the tint): it must
+// reach every point inside the soft edge with the same tint, and stop at the rim.
+TEST(LensRingTest, TheMiddleFillsWhatTheRingLeavesOpen) {
+    render::LensRing ring;
+    auto tris = render::LensMiddleTriangles(ring);
+    float beyond =
+        ring.full / std::cos(std::numbers::pi_v<float> / static_cast<float>(ring.segments));
+    for (int a = 0; a < 360; a += 7) {
+        float t = static_cast<float>(a) * std::numbers::pi_v<float> / 180.0f;
+        glm::vec2 dir(std::cos(t), std::sin(t));
+        for (float r : {0.0f, 0.2f, 0.5f, ring.inner, 0.8f, 0.82f, 0.85f, ring.full - 1e-3f}) {
+            Coverage c = Cover(tris, dir * r);
+            ASSERT_GE(c.triangles, 1) << "gap at " << a << " degrees, radius " << r;
+            EXPECT_NEAR(c.tint, render::LensTint(ring, r), 0.03f)
+                << "at " << a << " degrees, radius " << r;
+        }
+        EXPECT_EQ(Cover(tris, dir * (beyond + 1e-3f)).triangles, 0) << "past the rim at " << a;
+    }
+}
+
+TEST(LensRingTest, TintFollowsTheSoftEdge) {
+    render::LensRing ring;
     EXPECT_FLOAT_EQ(render::LensTint(ring, 0.5f), 0.0f);
     EXPECT_FLOAT_EQ(render::LensTint(ring, ring.full), 1.0f);
     EXPECT_FLOAT_EQ(render::LensTint(ring, 3.0f), 1.0f);

@@ -226,6 +226,15 @@ TEST_F(SpriteSheetTest, EdgesAreSmoothAndLaterShapesLieOver) {
     EXPECT_EQ(layered.At(0, 0)[3], 255);
 }
 
+TEST_F(SpriteSheetTest, EmptyPixelsBesideAShapeCarryItsColourAtAlphaZero) {
+    const engine::Color white = engine::Color::White();
+    auto p = render::PaintSprite(Drawing(4, 1, {Shape(ShapeKind::Rect, {0, 0, 1, 1}, white)}));
+    const std::uint8_t* beside = p.At(1, 0);
+    EXPECT_EQ(beside[3], 0);
+    EXPECT_EQ(beside[0], 255) << "white, not black, for the filter to blend with";
+    EXPECT_EQ(p.At(3, 0)[0], 0) << "only the neighbours";
+}
+
 TEST_F(SpriteSheetTest, TheAtlasKeepsEverySpriteApartWithItsOwnEdgeAround) {
     std::vector<SpriteDrawing> sprites;
     // Wide ones that need more than one shelf, and small ones between.

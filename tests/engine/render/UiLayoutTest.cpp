@@ -180,4 +180,25 @@ TEST_F(UiLayoutTest, ButtonImagesShowHoverPressAndDisabled) {
     EXPECT_LT(Layout()[0].color.a, 1.0f);
 }
 
+TEST_F(UiLayoutTest, WhatLiesOnADisabledButtonFadesWithIt) {
+    GameObject* canvas = Canvas("Canvas", 0);
+    GameObject* go = Rect(canvas, "Button");
+    Image(go, {0.5f, 0.5f, 0.5f, 1});
+    auto* button = go->AddComponent<engine::Button>();
+    Image(Rect(go, "Icon"), Color::White());
+    auto* label = Rect(go, "Label")->AddComponent<engine::Text>();
+    label->text = "Skip level";
+    label->color = Color::White();
+    auto ui = Layout();
+    ASSERT_EQ(ui.size(), 3u);
+    EXPECT_EQ(ui[1].color.a, 1.0f);
+    EXPECT_EQ(ui[2].color.a, 1.0f);
+    button->interactable = false;
+    ui = Layout();
+    ASSERT_EQ(ui.size(), 3u);
+    EXPECT_EQ(ui[1].color.a, ui[0].color.a) << "the icon fades as the button does";
+    EXPECT_EQ(ui[2].color.a, ui[0].color.a) << "and so does the label";
+    EXPECT_LT(ui[2].color.a, 1.0f);
+}
+
 }  // namespace
