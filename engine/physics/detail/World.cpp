@@ -20,6 +20,9 @@ constexpr int kMaxSubSteps = 4;
 constexpr float kContactSlop = 0.01f;
 constexpr float kTeleportDistance = 1e-3f;
 constexpr float kBroadphaseMargin = 0.3f;
+// Broadphase groups: the filter below rejects a pair of two plain solids (neither a trigger nor
+// a dynamic body) from these bits alone, without looking at the entries.
+constexpr int kSolidGroup = 1, kTriggerGroup = 2, kDynamicGroup = 4;
 
 Entry* EntryOf(const btCollisionObject* o) {
     return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
@@ -50,11 +53,13 @@ bool HearsStay(const GameObject& go, bool trigger) {
     return false;
 }
 
-// Where a shape is now: a dynamic body's pose moves within the sub-steps of a step.
-PlacedShape PlacedNow(const Entry& e) {
+// Where a shape is now: a dynamic body's pose moves within the sub-steps of a step (worked
+// out into `scratch`).
+const PlacedShape& PlacedNow(const Entry& e, PlacedShape& scratch) {
     if (e.kind != Kind::Dynamic) return e.placed;
     const btTransform& t = e.object->getWorldTransform();
-    return Place(e.key, FromBt(t.getOrigin()), FromBt(t.getRotation()));
+    scratch = Place(e.key, FromBt(t.getOrigin()), FromBt(t.getRotation()));
+    return scratch;
 }
 
 bool HoldsContacts(btBroadphasePair& pair) {
@@ -113,6 +118,9 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
 // dynamic body. Parts of one object or one body never pair.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) &
+             (kTriggerGroup | kDynamicGroup)) == 0)
+            return false;
         const Entry* a = EntryOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Entry* b = EntryOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         if (!a || !b || a->go == b->go) return false;
@@ -576,7 +584,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
         o->setUserPointer(&e);
         o->forceActivationState(DISABLE_DEACTIVATION);
         e.object = std::move(o);
-        world_->addCollisionObject(e.object.get(), 1, -1);
+        world_->addCollisionObject(e.object.get(), e.trigger ? kTriggerGroup : kSolidGroup, -1);
         return;
     }
     float mass = kind == Kind::Dynamic ? std::max(body->mass, 1e-4f) : 0.0f;
@@ -596,7 +604,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     btRigidBody* raw = r.get();
     e.object = std::move(r);
     e.mass = body->mass;
-    world_->addRigidBody(raw, 1, -1);
+    world_->addRigidBody(raw, kind == Kind::Dynamic ? kDynamicGroup : kSolidGroup, -1);
     // Force every setting below to apply to the new body.
     e.useGravity = !body->useGravity;
     e.freezeRotation = !body->freezeRotation;
@@ -816,7 +824,8 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     Entry* b = a == e0 ? e1 : e0;
     bool touching;
     if (dispatcher.needsCollision(o0, o1)) {
-        touching = near && ShapesTouch(PlacedNow(*a), PlacedNow(*b));
+        PlacedShape scratchA, scratchB;
+        touching = near && ShapesTouch(PlacedNow(*a, scratchA), PlacedNow(*b, scratchB));
     } else {
         // Both asleep: nothing moved, the pair is as it was.
         const PairTable::Record* r = w.pairs_.Find(a->id, b->id);
@@ -843,7 +852,7 @@ void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManif
     p.trigger = trigger;
     p.stamp = stamp_;
     // Stays go only where some component may hear them.
-    if (phase == Phase::Stay && !HearsStay(*a.go, trigger) && !HearsStay(*b.go, trigger)) return;
+    if (phase == Phase::Stay && !HearsStayNow(a, trigger) && !HearsStayNow(b, trigger)) return;
     Event ev = MakeEvent(phase, trigger, a, b);
     if (m) {
         for (int k = 0; k < m->getNumContacts(); ++k) {
@@ -856,6 +865,16 @@ void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManif
         }
     }
     out.push_back(std::move(ev));
+}
+
+bool World::HearsStayNow(Entry& e, bool trigger) const {
+    // Looked up once a step: nothing is delivered while the step collects its events.
+    if (e.hearsStamp != stamp_) {
+        e.hearsStamp = stamp_;
+        e.hearsTriggerStay = HearsStay(*e.go, true);
+        e.hearsCollisionStay = HearsStay(*e.go, false);
+    }
+    return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
 }
 
 void World::CollectEvents(std::vector<Event>& out) {

@@ -78,6 +78,9 @@ struct Entry {
     ShapeFields fields;
     bool asleep = false;  // not moved: Bullet tests it against nothing that sleeps too
     bool moved = true;    // built or moved since the last step: the next step must test it
+    // Whether some component of the object hears stays, as looked up at step `hearsStamp`.
+    std::uint64_t hearsStamp = 0;
+    bool hearsTriggerStay = false, hearsCollisionStay = false;
 
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless kind is Static
@@ -164,6 +167,7 @@ class World {
     // make no Bullet manifolds.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
+    bool HearsStayNow(Entry& e, bool trigger) const;
     void CollectEvents(std::vector<Event>& out);
     void Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
                   std::vector<Event>& out);
