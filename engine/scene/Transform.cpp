@@ -60,6 +60,13 @@ Vec3 Transform::lossyScale() const {
     return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
+Transform::Placement Transform::WorldPlacement() const {
+    if (!parent_) return {localPosition_, localRotation_, localScale_};
+    const Placement p = parent_->WorldPlacement();
+    return {p.position + p.rotation * Scale(p.scale, localPosition_), p.rotation * localRotation_,
+            Scale(p.scale, localScale_)};
+}
+
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     ++changes_;

@@ -62,6 +62,13 @@ class Transform final : public ComponentOf<Transform> {
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
+    // The three at once, in one walk up the parents (the same values as the three calls).
+    struct Placement {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    Placement WorldPlacement() const;
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);

@@ -288,12 +288,12 @@ ShapeFields FieldsOf(const Collider& c) {
 }
 
 ShapePose PoseOf(const Collider& c) {
-    const Transform& t = c.transform();
-    Vec3 s = t.lossyScale();
+    const Transform::Placement placed = c.transform().WorldPlacement();
+    const Vec3 s = placed.scale;
     ShapePose pose;
-    pose.rotation = t.rotation();
+    pose.rotation = placed.rotation;
     pose.offset = Scale(c.center, s);
-    pose.position = t.position() + pose.rotation * pose.offset;
+    pose.position = placed.position + pose.rotation * pose.offset;
     ShapeKey& k = pose.key;
     k.type = c.shapeType();
     switch (k.type) {

@@ -28,6 +28,32 @@ TEST_F(TransformTest, ChildWorldPlacementFollowsTheParent) {
     ExpectNear(child->transform().localPosition(), {0, 2.5f, 0});
 }
 
+// Services that take the whole placement at once must see exactly what the accessors give.
+TEST_F(TransformTest, WorldPlacementIsExactlyThePositionRotationAndScale) {
+    engine::Transform* t = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        auto* go = Spawn("Link");
+        go->transform().SetLocalPosition({1.5f * i, 0.25f, -0.75f});
+        go->transform().SetLocalEulerAngles({10.0f * i, 33.0f, -7.0f * i});
+        go->transform().SetLocalScale({1 + 0.5f * i, 0.8f, 1.25f});
+        if (t) go->transform().SetParent(t, false);
+        t = &go->transform();
+    }
+    const engine::Transform::Placement p = t->WorldPlacement();
+    const Vec3 position = t->position(), scale = t->lossyScale();
+    const Quat rotation = t->rotation();
+    EXPECT_EQ(p.position.x, position.x);
+    EXPECT_EQ(p.position.y, position.y);
+    EXPECT_EQ(p.position.z, position.z);
+    EXPECT_EQ(p.rotation.x, rotation.x);
+    EXPECT_EQ(p.rotation.y, rotation.y);
+    EXPECT_EQ(p.rotation.z, rotation.z);
+    EXPECT_EQ(p.rotation.w, rotation.w);
+    EXPECT_EQ(p.scale.x, scale.x);
+    EXPECT_EQ(p.scale.y, scale.y);
+    EXPECT_EQ(p.scale.z, scale.z);
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOnlyWhenAsked) {
     auto* parent = Spawn("Parent");
     parent->transform().SetPosition({5, 0, 0});
