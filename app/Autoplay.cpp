@@ -263,6 +263,19 @@ void Autoplay::Look(double now) {
         }
         it = known ? std::next(it) : seen_.erase(it);
     }
+    std::erase_if(explosiveSights_,
+                  [&](const auto& entry) { return now - entry.second.at > kMemorySeconds; });
+    std::erase_if(balloonColliders_, [](const auto& entry) { return !entry.second; });
+}
+
+bool Autoplay::SeesExplosive(const engine::Camera& cam, const void* id, Vec3 at, double now) {
+    // Judged at a glance, like everything the eye is not following.
+    auto& sight = explosiveSights_[id];
+    if (now - sight.at >= kGlanceSeconds) {
+        sight.at = now;
+        sight.shows = Sees(cam, at, nullptr);
+    }
+    return sight.shows;
 }
 
 std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
@@ -323,15 +336,16 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
             if (e != carrier && e->type != EnemyType::boss &&
                 engine::Distance(s->body, at) < kBlastReach)
                 ++count;
-        if (count >= 2 && cam && Sees(*cam, at, nullptr))
+        if (count >= 2 && cam && SeesExplosive(*cam, id, at, now))
             offer({at, kExplosive + kPerEnemyNearExplosive * static_cast<float>(count), id});
     };
     // A balloon needs two enemies in reach, a carried stick the carrier and one more.
     if (known.size() >= 2 && data.CurLevel() && data.CurLevel()->View()) {
         for (const auto& b : data.CurLevel()->View()->gasBalloons) {
             if (!b || b->exploed || !b->gameObject().activeInHierarchy()) continue;
-            auto* col = b->GetComponent<engine::Collider>();
-            if (Live(col)) explosive(CenterOf(*col), b.Get(), nullptr);
+            auto& col = balloonColliders_[b.Get()];
+            if (!col) col = engine::HandleTo(b->GetComponent<engine::Collider>());
+            if (Live(col.Get())) explosive(CenterOf(*col), b.Get(), nullptr);
         }
     }
     for (auto [e, s] : known) {

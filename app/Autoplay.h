@@ -34,6 +34,10 @@ namespace Brakvale {
 class Enemy;
 class UIManager;
 }  // namespace Brakvale
+namespace engine {
+class Camera;
+class Collider;
+}  // namespace engine
 
 namespace app {
 
@@ -79,6 +83,7 @@ class Autoplay final : public engine::InputSource {
     bool PlayResultScreens(double now, engine::InputFrame& f);
     void Look(double now);
     std::optional<Target> ChooseTarget(double now);
+    bool SeesExplosive(const engine::Camera& cam, const void* id, engine::Vec3 at, double now);
     void Aim(double now, const Target& target, engine::InputFrame& f);
     void Press(double now, float x, float y, engine::InputFrame& f);
     void Release(double now, engine::InputFrame& f);
@@ -98,6 +103,12 @@ class Autoplay final : public engine::InputSource {
     float gripX_ = 0.5f, gripY_ = 0.5f;  // where to press next, as screen fractions
     // Targets.
     std::map<const Brakvale::Enemy*, Seen> seen_;
+    struct ExplosiveSight {
+        double at = -1e9;
+        bool shows = false;
+    };
+    std::map<const void*, ExplosiveSight> explosiveSights_;  // balloons and sticks
+    std::map<const void*, engine::Handle<engine::Collider>> balloonColliders_;
     double nextGlanceAt_ = 0;
     const void* targetId_ = nullptr;
     double engageAt_ = 0;  // reaction time to a new target

@@ -118,7 +118,7 @@ void SceneManager::DetachFromOwner(GameObject* object) {
     if (t.parent_) {
         std::erase(t.parent_->children_, self);
         t.parent_ = nullptr;
-        ++t.changes_;
+        t.Changed();
         ++Transform::hierarchyChanges_;
     } else {
         std::erase(roots_, self);

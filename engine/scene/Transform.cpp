@@ -48,33 +48,43 @@ Transform* Transform::Find(const std::string& path) const {
     return const_cast<Transform*>(cur);
 }
 
+void Transform::ForgetTree() {
+    known_ = 0;
+    for (auto& child : children_) child->transform().Forget();
+}
+
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!(known_ & kPositionKnown)) {
+        worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+        known_ |= kPositionKnown;
+    }
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!(known_ & kRotationKnown)) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        known_ |= kRotationKnown;
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
-
-Transform::Placement Transform::WorldPlacement() const {
-    if (!parent_) return {localPosition_, localRotation_, localScale_};
-    const Placement p = parent_->WorldPlacement();
-    return {p.position + p.rotation * Scale(p.scale, localPosition_), p.rotation * localRotation_,
-            Scale(p.scale, localScale_)};
+    if (!(known_ & kScaleKnown)) {
+        worldScale_ = parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+        known_ |= kScaleKnown;
+    }
+    return worldScale_;
 }
 
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    ++changes_;
+    Changed();
 }
 
 void Transform::SetRotation(Quat q) {
     localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
-    ++changes_;
+    Changed();
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
@@ -101,7 +111,7 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
 
 void Transform::Rotate(Vec3 e) {
     localRotation_ = (localRotation_ * Quat::Euler(e)).Normalized();
-    ++changes_;
+    Changed();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -122,7 +132,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         std::erase(sm.roots_, self);
     }
     parent_ = newParent;
-    ++changes_;
+    Changed();
     ++hierarchyChanges_;
     bool wasInScene = go.InScene();
     bool inScene;
@@ -140,7 +150,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
-        ++changes_;
+        Changed();
     }
     if (inScene != wasInScene) go.SetInSceneRecursive(inScene);
     // Leaving the scene disables the tree, so the scene keeps no pointer into it.

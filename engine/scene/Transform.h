@@ -47,28 +47,21 @@ class Transform final : public ComponentOf<Transform> {
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        ++changes_;
+        Changed();
     }
     void SetLocalRotation(Quat q) {
         localRotation_ = q.Normalized();
-        ++changes_;
+        Changed();
     }
     void SetLocalScale(Vec3 s) {
         localScale_ = s;
-        ++changes_;
+        Changed();
     }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
-    // The three at once, in one walk up the parents (the same values as the three calls).
-    struct Placement {
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-    };
-    Placement WorldPlacement() const;
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
@@ -103,11 +96,30 @@ class Transform final : public ComponentOf<Transform> {
     friend class GameObject;
     friend class SceneManager;
 
+    // The local placement or the parent changed: the world placement of this transform and of
+    // everything under it is worked out again when next asked for.
+    void Changed() {
+        ++changes_;
+        Forget();
+    }
+    void Forget() {
+        if (known_) ForgetTree();  // else nothing below is known either
+    }
+    void ForgetTree();
+
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::uint64_t changes_ = 0;
+    // World placement as last worked out (the same arithmetic as from scratch, so the same
+    // bits); known_ says which parts are up to date. A part is known only while the same part
+    // of the parent is.
+    static constexpr std::uint8_t kPositionKnown = 1, kRotationKnown = 2, kScaleKnown = 4;
+    mutable std::uint8_t known_ = 0;
+    mutable Vec3 worldPosition_{};
+    mutable Quat worldRotation_{};
+    mutable Vec3 worldScale_{1, 1, 1};
     std::vector<std::shared_ptr<GameObject>> children_;
     static inline std::uint64_t hierarchyChanges_ = 0;
 };

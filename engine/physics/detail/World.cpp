@@ -288,12 +288,12 @@ ShapeFields FieldsOf(const Collider& c) {
 }
 
 ShapePose PoseOf(const Collider& c) {
-    const Transform::Placement placed = c.transform().WorldPlacement();
-    const Vec3 s = placed.scale;
+    const Transform& t = c.transform();
+    Vec3 s = t.lossyScale();
     ShapePose pose;
-    pose.rotation = placed.rotation;
+    pose.rotation = t.rotation();
     pose.offset = Scale(c.center, s);
-    pose.position = placed.position + pose.rotation * pose.offset;
+    pose.position = t.position() + pose.rotation * pose.offset;
     ShapeKey& k = pose.key;
     k.type = c.shapeType();
     switch (k.type) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "support/VecAsserts.h"
 
 #include "support/EngineFixture.h"
@@ -28,30 +31,63 @@ TEST_F(TransformTest, ChildWorldPlacementFollowsTheParent) {
     ExpectNear(child->transform().localPosition(), {0, 2.5f, 0});
 }
 
-// Services that take the whole placement at once must see exactly what the accessors give.
-TEST_F(TransformTest, WorldPlacementIsExactlyThePositionRotationAndScale) {
-    engine::Transform* t = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        auto* go = Spawn("Link");
-        go->transform().SetLocalPosition({1.5f * i, 0.25f, -0.75f});
-        go->transform().SetLocalEulerAngles({10.0f * i, 33.0f, -7.0f * i});
-        go->transform().SetLocalScale({1 + 0.5f * i, 0.8f, 1.25f});
-        if (t) go->transform().SetParent(t, false);
-        t = &go->transform();
+TEST_F(TransformTest, AGrandchildSeesEveryChangeAboveItAtOnce) {
+    // Each change to an ancestor, made after the grandchild's placement was last read: the
+    // grandchild must read as a tree built afresh with the same local placements does.
+    struct Case {
+        const char* what;
+        std::function<void(engine::Transform& top, engine::Transform& mid)> change;
+    } cases[] = {
+        {"top moved",
+         [](auto& top, auto&) {
+             top.SetLocalPosition({3, 1, 0});
+         }},
+        {"top turned", [](auto& top, auto&) { top.SetLocalRotation(Quat::Euler(0, 30, 10)); }},
+        {"top scaled",
+         [](auto& top, auto&) {
+             top.SetLocalScale({2, 1, 3});
+         }},
+        {"mid placed in the world",
+         [](auto&, auto& mid) {
+             mid.SetPosition({-4, 2, 7});
+         }},
+        {"mid turned in the world",
+         [](auto&, auto& mid) { mid.SetRotation(Quat::Euler(45, 0, 0)); }},
+        {"mid rotated",
+         [](auto&, auto& mid) {
+             mid.Rotate({0, 0, 25});
+         }},
+        {"mid left its parent", [](auto&, auto& mid) { mid.SetParent(nullptr, false); }},
+    };
+    for (const auto& c : cases) {
+        auto* top = Spawn("Top");
+        auto* mid = Spawn("Mid");
+        auto* low = Spawn("Low");
+        mid->transform().SetParent(&top->transform(), false);
+        low->transform().SetParent(&mid->transform(), false);
+        top->transform().SetLocalRotation(Quat::Euler(10, 20, 0));
+        mid->transform().SetLocalPosition({0, 1, 2});
+        low->transform().SetLocalPosition({1, 0, 0});
+        low->transform().SetLocalScale({1, 2, 1});
+        (void)low->transform().position();
+        (void)low->transform().rotation();
+        (void)low->transform().lossyScale();
+        c.change(top->transform(), mid->transform());
+        // The same chain of local placements, never read before.
+        auto* top2 = Spawn("Top2");
+        auto* mid2 = Spawn("Mid2");
+        auto* low2 = Spawn("Low2");
+        for (auto [from, to] : {std::pair{top, top2}, {mid, mid2}, {low, low2}}) {
+            to->transform().SetLocalPosition(from->transform().localPosition());
+            to->transform().SetLocalRotation(from->transform().localRotation());
+            to->transform().SetLocalScale(from->transform().localScale());
+        }
+        if (mid->transform().parent()) mid2->transform().SetParent(&top2->transform(), false);
+        low2->transform().SetParent(&mid2->transform(), false);
+        EXPECT_EQ(low->transform().position(), low2->transform().position()) << c.what;
+        EXPECT_EQ(low->transform().rotation(), low2->transform().rotation()) << c.what;
+        EXPECT_EQ(low->transform().lossyScale(), low2->transform().lossyScale()) << c.what;
     }
-    const engine::Transform::Placement p = t->WorldPlacement();
-    const Vec3 position = t->position(), scale = t->lossyScale();
-    const Quat rotation = t->rotation();
-    EXPECT_EQ(p.position.x, position.x);
-    EXPECT_EQ(p.position.y, position.y);
-    EXPECT_EQ(p.position.z, position.z);
-    EXPECT_EQ(p.rotation.x, rotation.x);
-    EXPECT_EQ(p.rotation.y, rotation.y);
-    EXPECT_EQ(p.rotation.z, rotation.z);
-    EXPECT_EQ(p.rotation.w, rotation.w);
-    EXPECT_EQ(p.scale.x, scale.x);
-    EXPECT_EQ(p.scale.y, scale.y);
-    EXPECT_EQ(p.scale.z, scale.z);
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOnlyWhenAsked) {
