@@ -194,9 +194,7 @@ void Build(BuiltMesh& entry) {
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
     cfg.maxVertsPerPoly = 6;
-    // Height samples 4.8 units apart: fine enough for ramps, and far fewer detail triangles
-    // on flat ground, which every nearest-polygon look-up of a path search walks.
-    cfg.detailSampleDist = cfg.cs * 24.0f;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(soup.verts.data(), nv, cfg.bmin, cfg.bmax);
     cfg.bmin[1] -= st.cellHeight;   // keep spans of floors at the very bottom above zero
