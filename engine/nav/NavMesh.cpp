@@ -164,6 +164,51 @@ void FillObstacles(rcContext& ctx, const Layout& layout, rcHeightfield& hf, int 
     }
 }
 
+// A single flat, level, axis-aligned ground box spanning the whole grid (the usual level): every
+// cell gets the one span Recast's rasterizer would give it (the clipped polygon of a level
+// face keeps its height exactly, so each cell's span is the face's), without clipping the two
+// triangles cell by cell. False when the layout is anything else: rasterize it.
+bool FillLevelGround(rcContext& ctx, const Layout& layout, const Soup& soup, rcHeightfield& hf,
+                     int mergeThr) {
+    const BoxRecord* ground = nullptr;
+    for (const BoxRecord& r : layout.boxes) {
+        if (r[0] != 0.0f) continue;
+        if (ground) return false;
+        ground = &r;
+    }
+    if (!ground || soup.areas.size() != 2) return false;  // one face: flat
+    const float y = (*ground)[2];
+    float lo[2] = {(*ground)[1], (*ground)[3]}, hi[2] = {lo[0], lo[1]};
+    for (int i = 0; i < 8; ++i) {
+        const float cx = (*ground)[1 + i * 3], cy = (*ground)[2 + i * 3], cz = (*ground)[3 + i * 3];
+        if (cy != y) return false;
+        lo[0] = std::min(lo[0], cx), hi[0] = std::max(hi[0], cx);
+        lo[1] = std::min(lo[1], cz), hi[1] = std::max(hi[1], cz);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float cx = (*ground)[1 + i * 3], cz = (*ground)[3 + i * 3];
+        if ((cx != lo[0] && cx != hi[0]) || (cz != lo[1] && cz != hi[1])) return false;
+    }
+    if (lo[0] != hf.bmin[0] || hi[0] != hf.bmax[0] || lo[1] != hf.bmin[2] || hi[1] != hf.bmax[2])
+        return false;
+    // The rasterizer's own arithmetic for a span at height y.
+    const float ich = 1.0f / hf.ch;
+    const float by = hf.bmax[1] - hf.bmin[1];
+    float smin = y - hf.bmin[1], smax = smin;
+    if (smax < 0.0f || smin > by) return true;
+    if (smin < 0.0f) smin = 0;
+    if (smax > by) smax = by;
+    const auto ismin = static_cast<unsigned short>(std::clamp(
+        static_cast<int>(std::floor(smin * ich)), 0, static_cast<int>(RC_SPAN_MAX_HEIGHT)));
+    const auto ismax = static_cast<unsigned short>(
+        std::clamp(static_cast<int>(std::ceil(smax * ich)), static_cast<int>(ismin) + 1,
+                   static_cast<int>(RC_SPAN_MAX_HEIGHT)));
+    for (int z = 0; z < hf.height; ++z)
+        for (int x = 0; x < hf.width; ++x)
+            if (!rcAddSpan(&ctx, hf, x, z, ismin, ismax, soup.areas[0], mergeThr)) return false;
+    return true;
+}
+
 struct RecastFree {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
     void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
@@ -206,7 +251,8 @@ void Build(BuiltMesh& entry) {
     if (!hf ||
         !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return;
-    if (!rcRasterizeTriangles(&ctx, soup.verts.data(), nv, soup.tris.data(), soup.areas.data(), nt,
+    if (!FillLevelGround(ctx, entry.layout, soup, *hf, cfg.walkableClimb) &&
+        !rcRasterizeTriangles(&ctx, soup.verts.data(), nv, soup.tris.data(), soup.areas.data(), nt,
                               *hf, cfg.walkableClimb))
         return;
     FillObstacles(ctx, entry.layout, *hf, cfg.walkableClimb);
