@@ -32,7 +32,9 @@ EngineState& State() {
 
 // Reverse order of boot: the scene first, so that every component leaves its service while
 // that service still stands.
-void TearDown() {
+void TearDown(const EngineConfig& config) {
+    for (const auto& letGo : config.tearDown)
+        if (letGo) letGo();
     SceneManager::Instance().Clear();
     Routines::Clear();
     Tweens::Clear();
@@ -70,7 +72,7 @@ void BootServices(const EngineConfig& config) {
 
 void Engine::Boot(EngineConfig config) {
     auto& s = State();
-    if (s.booted) TearDown();
+    if (s.booted) TearDown(s.config);
     s.config = std::move(config);
     BootServices(s.config);
     s.booted = true;

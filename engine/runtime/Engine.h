@@ -18,6 +18,10 @@ struct EngineConfig {
     std::string dataDir = "data";
     // Registers component types beyond the engine's own (the game's), run in this order.
     std::vector<std::function<void()>> registerComponents;
+    // Run when this boot is torn down (booting again, Reset), before any service goes: what
+    // lives outside the scene (the game's plain actors, held by their subscriptions) lets go
+    // here, or it would go on hearing the next boot's events.
+    std::vector<std::function<void()>> tearDown;
 };
 
 // The render stage, supplied by the windowed or offscreen build.

@@ -105,10 +105,14 @@ int RunGame(const std::string& args, const testsupport::TempDir& dir) {
     // The GL driver and D-Bus keep allocations until the process ends, which LeakSanitizer
     // would report as the game's own in sanitizer builds.
     // A run stuck on its pause screen ends at the timeout instead of holding up the suite.
-    std::string cmd =
-        "ASAN_OPTIONS=detect_leaks=0 timeout 240 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-        std::string(BRAKVALE_BINARY) + " --mute --user-dir " + dir.path() + " " + args + " >" +
-        dir.File("out.txt") + " 2>&1";
+    // The X authority file lives in the test's own folder: xvfb-run's temporary folder of its
+    // own sometimes failed to be removed under load, and xvfb-run then exits 5 whatever the
+    // game returned.
+    const testsupport::TempDir x;
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 240 xvfb-run -a -f " +
+                      x.File("xauthority") + " -s \"-screen 0 1280x720x24\" " +
+                      std::string(BRAKVALE_BINARY) + " --mute --user-dir " + dir.path() + " " +
+                      args + " >" + dir.File("out.txt") + " 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

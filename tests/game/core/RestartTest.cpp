@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/random/Random.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "game/core/EventSystem.h"
 #include "game/core/GameData.h"
@@ -58,6 +60,35 @@ TEST_F(RestartTest, RestartsInTheFramesAroundARealWaveLeaveTheSameHandlers) {
     // The waves did come in this window: without a restart the same play spawns enemies.
     Frames(kWaveFrame + 4);
     EXPECT_FALSE(Brakvale::GameData::Instance().AllEnemies()->empty());
+}
+
+// Booting again (as benchmarks and tests do between plays) is a fresh start: the townspeople and
+// enemies of the last boot, held by their subscriptions, must not go on hearing the new boot's
+// events. They did: each walked off again at the next start, drawing from the random source, so
+// the same seed played differently and the old actors ticked on in every later play.
+TEST_F(RestartTest, BootingAgainPlaysTheSameSeedTheSameWay) {
+    const auto play = [&] {
+        engine::Engine::Boot(Brakvale::GameEngineConfig(BRAKVALE_SOURCE_DATA_DIR));
+        engine::Input::SetSource(keys);
+        engine::Random::Seed(11);
+        Boot();
+        Frames(1);
+        const auto handlers = HandlerCounts();
+        std::vector<std::uint64_t> draws;
+        for (int i = 0; i < 300; ++i) {  // past the first wave's spawns (3 s)
+            Frames(1);
+            draws.push_back(engine::Random::DrawCount());
+        }
+        EXPECT_FALSE(Brakvale::GameData::Instance().AllEnemies()->empty());
+        return std::make_pair(handlers, draws);
+    };
+    const auto first = play();
+    const auto second = play();
+    const auto third = play();
+    EXPECT_EQ(second.second, first.second);
+    EXPECT_EQ(third.second, first.second);
+    // The game's data store leaves Unsubscribe at the first farewell; count from there on.
+    EXPECT_EQ(third.first, second.first);
 }
 
 }  // namespace
