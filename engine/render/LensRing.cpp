@@ -6,9 +6,11 @@
 
 namespace engine::render {
 
+// Eased over the squared distance, as the world's shaders do it per pixel (no square root).
 float LensTint(const LensRing& ring, float distance) {
+    float inner2 = ring.inner * ring.inner, full2 = ring.full * ring.full;
     float t =
-        std::clamp((distance - ring.inner) / std::max(ring.full - ring.inner, 1e-6f), 0.0f, 1.0f);
+        std::clamp((distance * distance - inner2) / std::max(full2 - inner2, 1e-6f), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 

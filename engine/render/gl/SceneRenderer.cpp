@@ -462,7 +462,8 @@ struct SceneRenderer::Impl {
         glUniform4f(program.Uniform("uLens"), c.r, c.g, c.b, c.a);
         glUniform3f(program.Uniform("uLensFrame"), 0.5f * static_cast<float>(view.width),
                     0.5f * static_cast<float>(view.height), 2.0f / static_cast<float>(view.height));
-        glUniform2f(program.Uniform("uRim"), LensRing{}.inner, LensRing{}.full);
+        const LensRing ring;
+        glUniform2f(program.Uniform("uRim"), ring.inner * ring.inner, ring.full * ring.full);
     }
 
     WorldPrograms& World() { return worldLens ? throughLens : plain; }
