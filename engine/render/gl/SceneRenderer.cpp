@@ -115,20 +115,31 @@ struct WorldPrograms {
     GlProgram lit, round, seeThrough, sprite;
 
     explicit WorldPrograms(bool lens) {
-        auto with = [lens](const char* source, std::initializer_list<const char*> names) {
+        // The defines (and, for a fragment shader seen through the lens, its tint) go right
+        // after the version line.
+        auto with = [lens](const char* source, std::initializer_list<const char*> names,
+                           bool fragment) {
             std::vector<const char*> all(names);
             if (lens) all.push_back("LENS");
             std::string s(source);
-            std::string defines;
-            for (const char* n : all) defines += std::string("#define ") + n + "\n";
-            return s.insert(s.find('\n') + 1, defines);
+            std::string head;
+            for (const char* n : all) head += std::string("#define ") + n + "\n";
+            if (lens && fragment) head += shaders::kLensTint;
+            return s.insert(s.find('\n') + 1, head);
         };
-        lit = GlProgram(with(shaders::kLitVertex, {}), with(shaders::kLitFragment, {}));
-        round = GlProgram(with(shaders::kLitVertex, {"ROUND", "TWO_SIDED"}),
-                          with(shaders::kLitFragment, {"ROUND", "TWO_SIDED"}));
-        seeThrough = GlProgram(with(shaders::kLitVertex, {"TWO_SIDED"}),
-                               with(shaders::kLitFragment, {"TWO_SIDED"}));
-        sprite = GlProgram(with(shaders::kSpriteVertex, {}), with(shaders::kSpriteFragment, {}));
+        auto vertex = [&](const char* source, std::initializer_list<const char*> names) {
+            return with(source, names, false);
+        };
+        auto fragment = [&](const char* source, std::initializer_list<const char*> names) {
+            return with(source, names, true);
+        };
+        lit = GlProgram(vertex(shaders::kLitVertex, {}), fragment(shaders::kLitFragment, {}));
+        round = GlProgram(vertex(shaders::kLitVertex, {"ROUND", "TWO_SIDED"}),
+                          fragment(shaders::kLitFragment, {"ROUND", "TWO_SIDED"}));
+        seeThrough = GlProgram(vertex(shaders::kLitVertex, {"TWO_SIDED"}),
+                               fragment(shaders::kLitFragment, {"TWO_SIDED"}));
+        sprite =
+            GlProgram(vertex(shaders::kSpriteVertex, {}), fragment(shaders::kSpriteFragment, {}));
     }
 };
 

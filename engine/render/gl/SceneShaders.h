@@ -75,6 +75,19 @@ void main() {
 }
 )";
 
+// Put into the fragment shaders of the programs seen through a lens: its colour towards the
+// rim, worked out there rather than in a pass of its own over the picture.
+inline constexpr const char* kLensTint = R"(uniform vec4 uLens;       // colour, strength
+uniform vec3 uLensFrame;  // view centre in pixels, 1 / half the view height
+uniform vec2 uRim;        // where the tint starts and where it is full, both squared
+// Eased over the squared distance: no square root per pixel (a tenth of the opaque pass seen
+// through the scope on a software rasterizer).
+float LensTint() {
+    vec2 d = (gl_FragCoord.xy - uLensFrame.xy) * uLensFrame.z;
+    return uLens.a * smoothstep(uRim.x, uRim.y, dot(d, d));
+}
+)";
+
 inline constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vShade;
 in vec3 vSun;
@@ -90,19 +103,6 @@ in vec2 vLocal;
 #endif
 uniform sampler2DShadow uShadow;
 out vec4 fragColor;
-#ifdef LENS
-// Seen through a lens: its colour towards the rim, worked out here rather than in a pass of its
-// own over the picture.
-uniform vec4 uLens;       // colour, strength
-uniform vec3 uLensFrame;  // view centre in pixels, 1 / half the view height
-uniform vec2 uRim;        // where the tint starts and where it is full, both squared
-// Eased over the squared distance: no square root per pixel (a tenth of the opaque pass seen
-// through the scope on a software rasterizer).
-float LensTint() {
-    vec2 d = (gl_FragCoord.xy - uLensFrame.xy) * uLensFrame.z;
-    return uLens.a * smoothstep(uRim.x, uRim.y, dot(d, d));
-}
-#endif
 
 void main() {
 #ifdef ROUND
@@ -161,19 +161,6 @@ inline constexpr const char* kSpriteFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
-#ifdef LENS
-// Seen through a lens: its colour towards the rim, worked out here rather than in a pass of its
-// own over the picture.
-uniform vec4 uLens;       // colour, strength
-uniform vec3 uLensFrame;  // view centre in pixels, 1 / half the view height
-uniform vec2 uRim;        // where the tint starts and where it is full, both squared
-// Eased over the squared distance: no square root per pixel (a tenth of the opaque pass seen
-// through the scope on a software rasterizer).
-float LensTint() {
-    vec2 d = (gl_FragCoord.xy - uLensFrame.xy) * uLensFrame.z;
-    return uLens.a * smoothstep(uRim.x, uRim.y, dot(d, d));
-}
-#endif
 void main() {
     float d = length(vUv) * 2.0;
     float a = vColor.a * (1.0 - smoothstep(0.2, 1.0, d));
