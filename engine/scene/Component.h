@@ -45,6 +45,9 @@ class Component : public std::enable_shared_from_this<Component> {
     void SetEnabled(bool on);
     // True between OnEnable and OnDisable.
     bool IsLive() const { return live_; }
+    // Changes whenever any component goes live or stops being live: what the live components
+    // of an object are may have changed since.
+    static std::uint64_t LivenessStamp() { return livenessChanges_; }
     bool IsDestroyed() const { return destroyed_; }
 
     template <class T>
@@ -96,6 +99,7 @@ class Component : public std::enable_shared_from_this<Component> {
     static constexpr std::uint8_t kTriggerStaySilent = 1, kCollisionStaySilent = 2;
     std::uint8_t staySilent_ = 0;
     std::size_t liveIndex_ = static_cast<std::size_t>(-1);
+    static inline std::uint64_t livenessChanges_ = 0;
 };
 
 // Implements TypeName and Clone for a concrete component type:

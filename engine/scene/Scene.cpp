@@ -36,6 +36,7 @@ void SceneManager::Refresh(Component& c) {
     bool should = c.enabled_ && objectLive();
     if (should && !c.live_) {
         c.live_ = true;
+        ++Component::livenessChanges_;
         c.liveIndex_ = live_.size();
         live_.push_back(&c);
         if (!c.started_) {
@@ -53,6 +54,7 @@ void SceneManager::Refresh(Component& c) {
 void SceneManager::Unregister(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    ++Component::livenessChanges_;
     if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
         live_[c.liveIndex_] = nullptr;
         liveDirty_ = true;
