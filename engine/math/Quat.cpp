@@ -34,23 +34,6 @@ Quat Quat::Euler(Vec3 d) {
            AboutUnitAxis(d.z, Vec3::Forward());
 }
 
-Quat Quat::operator*(const Quat& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    Vec3 u{x, y, z};
-    Vec3 t = Cross(u, v) * 2.0f;
-    return v + t * w + Cross(u, t);
-}
-
-Quat Quat::Normalized() const {
-    float l = std::sqrt(x * x + y * y + z * z + w * w);
-    if (l < 1e-12f) return Identity();
-    return {x / l, y / l, z / l, w / l};
-}
-
 Vec3 Quat::EulerAngles() const {
     // Matrix of yaw * pitch * roll; row 1 column 2 is -sin(pitch).
     Quat q = Normalized();

@@ -37,6 +37,9 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual std::shared_ptr<Component> Clone() const = 0;
     // The fields read from data and re-pointed on instantiation.
     virtual void Reflect(Fields&) {}
+    // One address per concrete type made with ComponentOf (null otherwise): lets ComponentCast
+    // tell a final type by one comparison instead of a walk of the type hierarchy.
+    virtual const void* TypeKey() const { return nullptr; }
 
     GameObject& gameObject() const { return *gameObject_; }
     bool HasObject() const { return gameObject_ != nullptr; }
@@ -45,6 +48,9 @@ class Component : public std::enable_shared_from_this<Component> {
     void SetEnabled(bool on);
     // True between OnEnable and OnDisable.
     bool IsLive() const { return live_; }
+    // Changes whenever any component goes live or stops being live: what the live components
+    // of an object are may have changed since.
+    static std::uint64_t LivenessStamp() { return livenessChanges_; }
     bool IsDestroyed() const { return destroyed_; }
 
     template <class T>
@@ -73,8 +79,10 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The empty defaults mark the component as one the scene need not call again (so an
+    // override never calls them).
+    virtual void Update() { quiet_ |= kNoUpdate; }
+    virtual void LateUpdate() { quiet_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // After Clone and reference re-pointing, before the copy enters the scene.
@@ -95,8 +103,34 @@ class Component : public std::enable_shared_from_this<Component> {
     bool destroyed_ = false;
     static constexpr std::uint8_t kTriggerStaySilent = 1, kCollisionStaySilent = 2;
     std::uint8_t staySilent_ = 0;
-    std::size_t liveIndex_ = static_cast<std::size_t>(-1);
+    static constexpr std::uint8_t kNoUpdate = 1, kNoLateUpdate = 2;
+    std::uint8_t quiet_ = 0;  // which of Update and LateUpdate the type leaves empty
+    // Places in the scene's update lists while live (-1: not in the list).
+    std::size_t updateIndex_ = static_cast<std::size_t>(-1);
+    std::size_t lateIndex_ = static_cast<std::size_t>(-1);
+    static inline std::uint64_t livenessChanges_ = 0;
 };
+
+namespace component_detail {
+template <class T>
+inline constexpr char kTypeKey = 0;
+// A final type made with ComponentOf of itself: only objects of exactly that type carry its key.
+template <class T>
+concept KeyedFinal = std::is_final_v<T> && requires {
+    typename T::KeyedType;
+} && std::is_same_v<typename T::KeyedType, T>;
+}  // namespace component_detail
+
+// dynamic_cast<T*>(c), by the type key when T is a final component type.
+template <class T>
+T* ComponentCast(Component* c) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (component_detail::KeyedFinal<U>) {
+        return c && c->TypeKey() == &component_detail::kTypeKey<U> ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 // Implements TypeName and Clone for a concrete component type:
 //   class Mover : public engine::ComponentOf<Mover> { public: static constexpr const char*
@@ -104,7 +138,9 @@ class Component : public std::enable_shared_from_this<Component> {
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
   public:
+    using KeyedType = Derived;
     const char* TypeName() const override { return Derived::kTypeName; }
+    const void* TypeKey() const override { return &component_detail::kTypeKey<Derived>; }
     std::shared_ptr<Component> Clone() const override {
         if constexpr (std::is_default_constructible_v<Derived>) {
             auto copy = std::make_shared<Derived>();

@@ -15,6 +15,29 @@ template <class F>
 void Call(const char* callback, Component& c, F&& f) {
     Guarded([&] { return std::string(callback) + " of " + Describe(c); }, f);
 }
+
+template <class List>
+void Join(List& l, Component& c, std::size_t& index) {
+    index = l.list.size();
+    l.list.push_back(&c);
+}
+
+template <class List>
+void Leave(List& l, Component& c, std::size_t& index) {
+    if (index < l.list.size() && l.list[index] == &c) {
+        l.list[index] = nullptr;
+        l.gaps = true;
+    }
+    index = static_cast<std::size_t>(-1);
+}
+
+template <class List, class Index>
+void CloseGaps(List& l, Index index) {
+    if (!l.gaps) return;
+    std::erase(l.list, nullptr);
+    for (std::size_t i = 0; i < l.list.size(); ++i) index(*l.list[i]) = i;
+    l.gaps = false;
+}
 }  // namespace
 
 SceneManager& SceneManager::Instance() {
@@ -24,7 +47,7 @@ SceneManager& SceneManager::Instance() {
 
 void SceneManager::Refresh(Component& c) {
     GameObject* go = c.gameObject_;
-    if (!go || dynamic_cast<Transform*>(&c)) return;
+    if (!go || ComponentCast<Transform>(&c)) return;
     // Nothing wakes on an object being destroyed (callbacks may still add to it).
     auto objectLive = [&] {
         return !c.destroyed_ && !go->destroyed_ && go->inScene_ && go->activeInHierarchy();
@@ -36,8 +59,9 @@ void SceneManager::Refresh(Component& c) {
     bool should = c.enabled_ && objectLive();
     if (should && !c.live_) {
         c.live_ = true;
-        c.liveIndex_ = live_.size();
-        live_.push_back(&c);
+        ++Component::livenessChanges_;
+        if (!(c.quiet_ & Component::kNoUpdate)) Join(updaters_, c, c.updateIndex_);
+        if (!(c.quiet_ & Component::kNoLateUpdate)) Join(lateUpdaters_, c, c.lateIndex_);
         if (!c.started_) {
             pendingStart_.push_back({&c, c.weak_from_this()});
             startsDue_ = true;
@@ -53,11 +77,9 @@ void SceneManager::Refresh(Component& c) {
 void SceneManager::Unregister(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
-    if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
-        live_[c.liveIndex_] = nullptr;
-        liveDirty_ = true;
-    }
-    c.liveIndex_ = static_cast<std::size_t>(-1);
+    ++Component::livenessChanges_;
+    Leave(updaters_, c, c.updateIndex_);
+    Leave(lateUpdaters_, c, c.lateIndex_);
 }
 
 GameObject* SceneManager::AddRoot(std::shared_ptr<GameObject> root) {
@@ -108,7 +130,7 @@ void SceneManager::Destroy(GameObject* object, double delay) {
 }
 
 void SceneManager::Destroy(Component* component) {
-    if (!component || dynamic_cast<Transform*>(component)) return;
+    if (!component || ComponentCast<Transform>(component)) return;
     componentDestroyQueue_.push_back(component->weak_from_this());
 }
 
@@ -167,8 +189,8 @@ void SceneManager::UnloadAll() {
     componentDestroyQueue_.clear();
     pendingStart_.clear();
     startsDue_ = false;
-    live_.clear();
-    liveDirty_ = false;
+    updaters_ = {};
+    lateUpdaters_ = {};
 }
 
 void SceneManager::Clear() {
@@ -226,18 +248,28 @@ void SceneManager::RunStarts() {
 }
 
 void SceneManager::RunUpdates() {
-    std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->live_) Call("Update", *c, [c] { c->Update(); });
+    // Components enabled meanwhile wait for the next frame (they have not started either).
+    const std::size_t n = updaters_.list.size();
+    for (std::size_t i = 0; i < n && i < updaters_.list.size(); ++i) {
+        Component* c = updaters_.list[i];
+        if (!c || !c->started_ || !c->live_) continue;
+        Call("Update", *c, [c] { c->Update(); });
+        // Still listed means still alive; an empty Update is not called again.
+        if (i < updaters_.list.size() && updaters_.list[i] == c &&
+            (c->quiet_ & Component::kNoUpdate))
+            Leave(updaters_, *c, c->updateIndex_);
     }
 }
 
 void SceneManager::RunLateUpdates() {
-    std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->live_) Call("LateUpdate", *c, [c] { c->LateUpdate(); });
+    const std::size_t n = lateUpdaters_.list.size();
+    for (std::size_t i = 0; i < n && i < lateUpdaters_.list.size(); ++i) {
+        Component* c = lateUpdaters_.list[i];
+        if (!c || !c->started_ || !c->live_) continue;
+        Call("LateUpdate", *c, [c] { c->LateUpdate(); });
+        if (i < lateUpdaters_.list.size() && lateUpdaters_.list[i] == c &&
+            (c->quiet_ & Component::kNoLateUpdate))
+            Leave(lateUpdaters_, *c, c->lateIndex_);
     }
 }
 
@@ -271,11 +303,8 @@ void SceneManager::EndOfFrame() {
         LoadSceneNow(name);
     }
 
-    if (liveDirty_) {
-        std::erase(live_, nullptr);
-        for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
-        liveDirty_ = false;
-    }
+    CloseGaps(updaters_, [](Component& c) -> std::size_t& { return c.updateIndex_; });
+    CloseGaps(lateUpdaters_, [](Component& c) -> std::size_t& { return c.lateIndex_; });
 }
 
 // ---- instantiation ----

@@ -72,8 +72,13 @@ class SceneManager {
     LoadHooks loadHooks_;
     int loadCount_ = 0;
     std::vector<std::shared_ptr<GameObject>> roots_;
-    std::vector<Component*> live_;
-    bool liveDirty_ = false;
+    // Live components in the order they were enabled, less those whose type has shown that it
+    // leaves the callback empty; a component leaving is nulled, the gaps closed at frame end.
+    struct UpdateList {
+        std::vector<Component*> list;
+        bool gaps = false;
+    };
+    UpdateList updaters_, lateUpdaters_;
     // Components waiting for Start, in the order they were enabled; the raw pointer is read
     // only while the weak one has not expired, so waiting costs no reference counting.
     struct PendingStart {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/log/Guard.h"
+#include "engine/physics/detail/DynamicsWorld.h"
 #include "engine/physics/detail/ShapeTouch.h"
 #include "engine/scene/GameObject.h"
 
@@ -288,7 +289,7 @@ ShapeFields FieldsOf(const Collider& c) {
 }
 
 ShapePose PoseOf(const Collider& c) {
-    const Transform& t = c.transform();
+    const Transform& t = c.gameObject().transform();
     Vec3 s = t.lossyScale();
     ShapePose pose;
     pose.rotation = t.rotation();
@@ -358,8 +359,8 @@ World::World()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<PairFilter>()) {
     dispatcher_->setNearCallback(&World::NearCallback);
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Only what is awake moves; the rest keeps its box until we move it.
@@ -402,7 +403,8 @@ void World::Add(Collider& c) {
     e->index = entries_.size();
     c.entry_ = e.get();
     entries_.push_back(std::move(e));
-    lookupsStale_ = true;
+    // The object's own colliders look their bodies up here; a collider changes no other
+    // entry's body.
     RefreshObject(c.gameObject());
 }
 
@@ -479,16 +481,17 @@ void World::RefreshObject(GameObject& go) {
 
 bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     const Collider& c = *e.collider;
+    const Transform& tf = e.go->transform();
     if (lookUp) {
         e.bodyOnObject = LiveBodyOn(*e.go);
         e.attached = c.attachedRigidbody();
-        e.ancestry = AncestryOf(c.transform());
+        e.ancestry = AncestryOf(tf);
     }
     Rigidbody* rb = e.bodyOnObject;
     bool primary = rb && !c.isTrigger && (!rb->primary_ || rb->primary_ == &e);
     Kind kind = !primary ? Kind::Static : rb->isKinematic ? Kind::Kinematic : Kind::Dynamic;
     Rigidbody* body = primary ? rb : nullptr;
-    const std::uint64_t placement = c.transform().PlacementStamp();
+    const std::uint64_t placement = tf.PlacementStamp();
     const ShapeFields fields = FieldsOf(c);
     bool same = !e.dirty && e.object && kind == e.kind && body == e.body &&
                 c.isTrigger == e.trigger && placement == e.placement && fields == e.fields &&
@@ -500,7 +503,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     }
     if (!lookUp) {
         // The parent may have changed: look the body up again only then.
-        const std::uint64_t ancestry = AncestryOf(c.transform());
+        const std::uint64_t ancestry = AncestryOf(tf);
         if (ancestry != e.ancestry) {
             e.attached = c.attachedRigidbody();
             e.ancestry = ancestry;
@@ -537,6 +540,8 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     e.rotation = pose.rotation;
     e.placed = Place(e.key, e.position, e.rotation);
     world_->updateSingleAabb(e.object.get());
+    // (Bullet refuses a box too large to be true and takes the object out of the simulation.)
+    e.boxCurrent = kind != Kind::Dynamic && e.object->getActivationState() != DISABLE_SIMULATION;
     e.moved = true;
     return true;
 }
@@ -568,6 +573,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.trigger = e.collider->isTrigger;
     e.dirty = false;
     e.asleep = false;
+    e.boxCurrent = false;  // Bullet boxes a new object without its contact threshold
     e.position = pose.position;
     e.rotation = pose.rotation;
     e.placed = Place(e.key, e.position, e.rotation);
@@ -868,13 +874,22 @@ void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManif
 }
 
 bool World::HearsStayNow(Entry& e, bool trigger) const {
-    // Looked up once a step: nothing is delivered while the step collects its events.
-    if (e.hearsStamp != stamp_) {
-        e.hearsStamp = stamp_;
+    // Whether a component hears stays changes only when components come or go, or when a
+    // stay reaches a default callback (ForgetHearing); nothing is delivered while the step
+    // collects its events.
+    const std::uint64_t now = Component::LivenessStamp() + 1;
+    if (e.hearsStamp != now) {
+        e.hearsStamp = now;
         e.hearsTriggerStay = HearsStay(*e.go, true);
         e.hearsCollisionStay = HearsStay(*e.go, false);
     }
     return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
+}
+
+void World::ForgetHearing(GameObject& go) {
+    for (auto& c : go.Components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->entry_)
+            col->entry_->hearsStamp = 0;
 }
 
 void World::CollectEvents(std::vector<Event>& out) {
@@ -962,6 +977,10 @@ void World::Deliver(const Event& ev) {
     if (!ev.goA || !ev.goB || !ev.keepA || !ev.keepB) return;
     side(*ev.goA, *ev.b, true);
     side(*ev.goB, *ev.a, false);
+    if (ev.phase == Phase::Stay) {
+        ForgetHearing(*ev.goA);
+        ForgetHearing(*ev.goB);
+    }
 }
 
 // ---- queries ----

@@ -78,7 +78,10 @@ struct Entry {
     ShapeFields fields;
     bool asleep = false;  // not moved: Bullet tests it against nothing that sleeps too
     bool moved = true;    // built or moved since the last step: the next step must test it
-    // Whether some component of the object hears stays, as looked up at step `hearsStamp`.
+    // The broadphase box is the one Bullet works out for the current pose (not dynamic).
+    bool boxCurrent = false;
+    // Whether some component of the object hears stays, as looked up when the liveness stamp
+    // was `hearsStamp - 1` (0: to look up again).
     std::uint64_t hearsStamp = 0;
     bool hearsTriggerStay = false, hearsCollisionStay = false;
 
@@ -168,6 +171,8 @@ class World {
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
     bool HearsStayNow(Entry& e, bool trigger) const;
+    // A stay reached the object's components: a default callback may have silenced one.
+    static void ForgetHearing(GameObject& go);
     void CollectEvents(std::vector<Event>& out);
     void Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
                   std::vector<Event>& out);
@@ -176,7 +181,7 @@ class World {
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;

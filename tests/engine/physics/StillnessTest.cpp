@@ -49,6 +49,21 @@ TEST_F(StillnessTest, WhatStoodStillLongHearsAndMovesAgainWhenChanged) {
              Frames(1);
              EXPECT_EQ(log->calls, Calls{"TriggerEnter:Crate"});
          }},
+        {"a listener added to objects whose stays had gone unheard, then one turned off",
+         [](StillnessTest&) {
+             auto* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+             auto* crate = Box("Crate", {0.5f, 0, 0});
+             Frames(60);  // nothing of either hears stays: they stop coming
+             auto* log = crate->gameObject().AddComponent<ContactLog>();
+             Frames(10);
+             EXPECT_GE(log->triggerStays, 9) << "a new listener hears the stays again";
+             auto* other = zone->gameObject().AddComponent<ContactLog>();
+             log->SetEnabled(false);
+             const int heard = log->triggerStays;
+             Frames(10);
+             EXPECT_EQ(log->triggerStays, heard);
+             EXPECT_GE(other->triggerStays, 9);
+         }},
         {"a body at rest for seconds, pushed",
          [](StillnessTest&) {
              Box("Ground", {0, -0.5f, 0}, {20, 1, 20});

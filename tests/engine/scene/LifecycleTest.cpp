@@ -248,4 +248,54 @@ TEST_F(LifecycleTest, WhatADyingObjectGainsInItsCallbacksNeverWakes) {
     EXPECT_EQ(engine::SceneManager::Instance().ObjectCount(), 0u);
 }
 
+// Has only a late update: the scene stops calling its empty Update, never its LateUpdate.
+class LateOnly final : public engine::ComponentOf<LateOnly> {
+  public:
+    static constexpr const char* kTypeName = "LateOnly";
+
+  protected:
+    void LateUpdate() override { gCalls.push_back("late.LateUpdate"); }
+};
+
+TEST_F(LifecycleTest, UpdatesFollowTheEnableOrderWhileEmptyCallbacksAreSkipped) {
+    engine::GameObject *a = nullptr, *b = nullptr;
+    SpawnRecorder("a", &a);
+    Spawn("late")->AddComponent<LateOnly>();
+    SpawnRecorder("b", &b);
+    Frames(2);
+    a->SetActive(false);  // comes back behind b
+    a->SetActive(true);
+    gCalls.clear();
+    Frames(2);
+    Calls frame{"b.Update", "a.Update", "late.LateUpdate", "b.LateUpdate", "a.LateUpdate"};
+    Calls two = frame;
+    two.insert(two.end(), frame.begin(), frame.end());
+    EXPECT_EQ(gCalls, two);
+}
+
+// A final type of its own, one deriving from a component type without being made with
+// ComponentOf, and the type both derive from.
+class Shape : public engine::ComponentOf<Shape> {
+  public:
+    static constexpr const char* kTypeName = "Shape";
+};
+class Ring final : public engine::ComponentOf<Ring, Shape> {
+  public:
+    static constexpr const char* kTypeName = "Ring";
+};
+class Dot final : public Shape {};
+
+TEST_F(LifecycleTest, GetComponentFindsExactlyTheObjectsOfTheAskedType) {
+    engine::GameObject* go = Spawn("shapes");
+    auto* shape = go->AddComponent<Shape>();
+    auto* dot = go->AddComponent<Dot>();
+    auto* ring = go->AddComponent<Ring>();
+    EXPECT_EQ(go->GetComponent<Shape>(), shape);
+    EXPECT_EQ(go->GetComponent<Dot>(), dot);
+    EXPECT_EQ(go->GetComponent<Ring>(), ring);
+    EXPECT_EQ(go->GetComponents<Shape>(), (std::vector<Shape*>{shape, dot, ring}));
+    EXPECT_EQ(go->GetComponents<Ring>(), (std::vector<Ring*>{ring}));
+    EXPECT_EQ(go->GetComponent<LateOnly>(), nullptr);
+}
+
 }  // namespace
