@@ -22,5 +22,9 @@ void RemoveAgent(NavMeshAgent* agent);
 dtNavMeshQuery* CurrentQuery();
 const dtQueryFilter& Filter();
 
+// The live sources and settings as the mesh builder sees them (see NavMeshBuild.h).
+struct NavLayout;
+NavLayout CurrentLayout();
+
 }  // namespace nav_detail
 }  // namespace engine

@@ -829,9 +829,17 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     Entry* a = e0->id < e1->id ? e0 : e1;
     Entry* b = a == e0 ? e1 : e0;
     bool touching;
-    if (dispatcher.needsCollision(o0, o1)) {
-        PlacedShape scratchA, scratchB;
-        touching = near && ShapesTouch(PlacedNow(*a, scratchA), PlacedNow(*b, scratchB));
+    // Bullet's needsCollision, without the call.
+    if ((o0->isActive() || o1->isActive()) && o0->checkCollideWith(o1) &&
+        o1->checkCollideWith(o0)) {
+        if (!near) {
+            touching = false;
+        } else if (a->kind != Kind::Dynamic && b->kind != Kind::Dynamic) {
+            touching = ShapesTouch(a->placed, b->placed);
+        } else {
+            PlacedShape scratchA, scratchB;
+            touching = ShapesTouch(PlacedNow(*a, scratchA), PlacedNow(*b, scratchB));
+        }
     } else {
         // Both asleep: nothing moved, the pair is as it was.
         const PairTable::Record* r = w.pairs_.Find(a->id, b->id);

@@ -61,15 +61,17 @@ struct ShapeFields {
 ShapeFields FieldsOf(const Collider& c);
 
 struct Entry {
+    // What the pair tests read first, together.
     Collider* collider = nullptr;
     GameObject* go = nullptr;
     std::uint64_t id = 0;
-    std::size_t index = 0;
-
     bool trigger = false;
     Kind kind = Kind::Static;
+    Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
+    PlacedShape placed;             // key, position and rotation as the trigger test takes them
+
+    std::size_t index = 0;
     Rigidbody* body = nullptr;          // the Rigidbody this collider is the shape of
-    Rigidbody* attached = nullptr;      // attachedRigidbody() at the last refresh
     std::uint64_t ancestry = 0;         // the parent chain `attached` was looked up along
     bool dirty = false;                 // rebuild at the next refresh
     Rigidbody* bodyOnObject = nullptr;  // the live Rigidbody on this object, looked up on change
@@ -91,8 +93,7 @@ struct Entry {
     Vec3 position;
     Quat rotation;
     Vec3 offset;
-    PlacedShape placed;  // key, position and rotation as the trigger test takes them
-    Vec3 velocity;       // dynamic: at the start of the last step
+    Vec3 velocity;  // dynamic: at the start of the last step
 
     // Body settings as last applied.
     float mass = 0;

@@ -1,0 +1,142 @@
+// A level of one flat ground with obstacles standing on it gets its compact heightfield from a
+// grid of columns instead of Recast's span lists; the Detour tile must come out byte for byte as
+// Recast's own rasterizer, filters, compact build and erosion make it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/nav/NavInternal.h"
+#include "engine/nav/NavMeshBuild.h"
+#include "tests/engine/nav/NavScene.h"
+
+using engine::NavMesh;
+using engine::NavMeshSettings;
+using engine::Vec3;
+using engine::nav_detail::HeightfieldPath;
+using namespace navtest;
+
+namespace {
+
+struct Tile {
+    std::vector<unsigned char> bytes;
+    bool direct = false;
+};
+
+Tile BuildTile(HeightfieldPath path) {
+    engine::nav_detail::NavTile t =
+        engine::nav_detail::BuildNavTile(engine::nav_detail::CurrentLayout(), path);
+    return {{t.data.get(), t.data.get() + t.size}, t.direct};
+}
+
+// A box of the given height standing on (or, with `bottom`, starting at) the ground's level.
+void AddBox(float x, float z, Vec3 size, float yaw = 0, float bottom = 0) {
+    auto* go = engine::SceneManager::Instance().AddRoot(
+        MakeSource(NavMeshSourceKind::Obstacle, {x, bottom + size.y * 0.5f, z}, size));
+    go->transform().SetEulerAngles({0, yaw, 0});
+}
+
+struct LayoutCase {
+    std::string name;
+    bool direct;  // whether the grid of columns can hold it
+    std::function<void()> load;
+    NavMeshSettings settings{};
+};
+
+// Boxes of every size and turn scattered over the ground, some beyond its edge, some touching.
+void Crowd(float half, int count, unsigned seed) {
+    unsigned s = seed;
+    auto next = [&s](float lo, float hi) {
+        s = s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < count; ++i) {
+        const float x = next(-half - 2, half + 2), z = next(-half - 2, half + 2);
+        const Vec3 size{next(0.2f, 6), next(0.05f, 7), next(0.2f, 6)};
+        AddBox(x, z, size, next(0, 1) < 0.5f ? 0 : next(0, 360));
+    }
+}
+
+NavMeshSettings Coarse() {
+    NavMeshSettings s;
+    s.cellSize = 0.3f;
+    s.cellHeight = 0.2f;
+    s.agentRadius = 0.7f;
+    s.maxClimb = 0.9f;
+    return s;
+}
+
+class NavMeshBuildTest : public NavTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(NavMeshBuildTest, TileEqualsRecastsOwn) {
+    const LayoutCase& c = GetParam();
+    NavMesh::SetSettings(c.settings);
+    c.load();
+    const Tile direct = BuildTile(HeightfieldPath::Direct);
+    const Tile recast = BuildTile(HeightfieldPath::RecastOnly);
+    EXPECT_EQ(direct.direct, c.direct);
+    EXPECT_FALSE(recast.direct);
+    ASSERT_FALSE(recast.bytes.empty());
+    EXPECT_TRUE(direct.bytes == recast.bytes)
+        << direct.bytes.size() << " bytes against Recast's " << recast.bytes.size();
+    NavMesh::SetSettings({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NavMeshBuildTest,
+    testing::Values(
+        LayoutCase{"Town", true,
+                   [] {
+                       AddGround({0, 0, 0}, {40, 0, 40});
+                       AddBox(-8, 6, {8, 6, 8}, 270);
+                       AddBox(6, 6, {6, 4, 10}, 30);
+                       AddBox(6, -10, {4, 3, 4});
+                       AddBox(10, -10, {4, 3, 4});     // touches the one before
+                       AddBox(-19, -4, {3, 5, 6});     // on the ground's edge
+                       AddBox(21, 15, {6, 2, 6}, 45);  // half beyond it
+                       AddBox(-6, -14, {2, 40, 2});    // far above the grid's top
+                   }},
+        LayoutCase{"StepsAndKerbs", true,
+                   [] {
+                       AddGround({3.3f, 2.7f, -1.9f}, {23.1f, 0, 17.3f});
+                       AddBox(0, 0, {3, 0.3f, 3}, 0, 2.7f);   // low enough to step onto
+                       AddBox(6, 0, {3, 0.45f, 3}, 0, 2.7f);  // just too high
+                       AddBox(-4, 3, {1, 0.1f, 8}, 15, 2.7f);
+                       AddBox(6, -5, {2, 2, 2}, 0, 1.5f);  // sunk into the ground
+                       for (int i = 1; i <= 4; ++i)        // a stair too steep to stand on
+                           AddBox(-8 + 0.8f * static_cast<float>(i), -6,
+                                  {0.8f, 0.3f * static_cast<float>(i), 4}, 0, 2.7f);
+                   }},
+        LayoutCase{"Crowd", true,
+                   [] {
+                       AddGround({0, 0, 0}, {30, 0, 30});
+                       Crowd(15, 60, 7);
+                   }},
+        LayoutCase{"CrowdCoarse", true,
+                   [] {
+                       AddGround({-5, 1, 5}, {31, 0, 29});
+                       Crowd(15, 40, 11);
+                   },
+                   Coarse()},
+        LayoutCase{"BridgeOverTheStreet", false,
+                   [] {
+                       AddGround({0, 0, 0}, {20, 0, 20});
+                       AddBox(0, 0, {2, 3, 2});
+                       AddBox(0, 4, {12, 0.5f, 2}, 0, 2.5f);  // leaves room below
+                   }},
+        LayoutCase{"TwoGrounds", false,
+                   [] {
+                       AddGround({0, 0, 0}, {20, 0, 20});
+                       AddGround({15, 0.2f, 0}, {10, 0, 6});
+                       AddBox(0, 0, {2, 3, 2});
+                   }},
+        LayoutCase{"TurnedGround", false,
+                   [] {
+                       AddGround({0, 0, 0}, {20, 0, 20})->transform().SetEulerAngles({0, 20, 0});
+                       AddBox(0, 0, {2, 3, 2});
+                   }}),
+    [](const testing::TestParamInfo<LayoutCase>& p) { return p.param.name; });
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Every shipped level builds its navigation mesh from the grid of columns (the fast path of the
+// first start), and that mesh is byte for byte the one Recast's own heightfield stages make.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/nav/NavInternal.h"
+#include "engine/nav/NavMeshBuild.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/AssetRef.h"
+#include "engine/scene/Scene.h"
+#include "game/core/PrefabsSO.h"
+#include "game/level/Level.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using engine::nav_detail::HeightfieldPath;
+
+std::vector<unsigned char> Bytes(const engine::nav_detail::NavTile& t) {
+    return {t.data.get(), t.data.get() + t.size};
+}
+
+class ShippedNavMeshTest : public testsupport::GameTest {};
+
+TEST_F(ShippedNavMeshTest, EveryLevelsMeshIsBuiltDirectlyAndEqualsRecastsOwn) {
+    engine::AssetRef<Brakvale::PrefabsSO> prefabs;
+    prefabs.Load("prefabs.json");
+    ASSERT_FALSE(prefabs->levelPrefabs.empty());
+    for (const auto& t : prefabs->levelPrefabs) {
+        SCOPED_TRACE(t.path());
+        engine::Engine::Reset();
+        ASSERT_NE(engine::Instantiate(t), nullptr);
+        const auto layout = engine::nav_detail::CurrentLayout();
+        const auto direct = engine::nav_detail::BuildNavTile(layout, HeightfieldPath::Direct);
+        const auto recast = engine::nav_detail::BuildNavTile(layout, HeightfieldPath::RecastOnly);
+        EXPECT_TRUE(direct.direct);
+        ASSERT_NE(recast.data, nullptr);
+        EXPECT_TRUE(Bytes(direct) == Bytes(recast));
+    }
+}
+
+}  // namespace
