@@ -117,6 +117,13 @@ struct Collector {
     }
 };
 
+// Equal far sides keep one mesh together, so that they share an instanced draw.
+bool DrawsBefore(const DrawInstance& a, const DrawInstance& b) {
+    float fa = a.depth + a.radius, fb = b.depth + b.radius;
+    if (fa != fb) return fa < fb;
+    return a.mesh < b.mesh;
+}
+
 void GroupByMesh(std::vector<DrawInstance>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const DrawInstance& a, const DrawInstance& b) { return a.mesh < b.mesh; });
@@ -148,12 +155,10 @@ DrawList CollectDrawList(const SceneManager& scene, const View& view, MeshLibrar
     DrawList out;
     Collector c(view, meshes, out);
     for (const auto& root : scene.Roots()) c.Visit(*root, -1);
-    // Near to far inside each mesh's group, so that the depth test rejects hidden fragments
-    // before they are shaded.
-    std::stable_sort(
-        out.opaque.begin(), out.opaque.end(),
-        [](const DrawInstance& a, const DrawInstance& b) { return a.depth < b.depth; });
-    GroupByMesh(out.opaque);
+    // Near to far, so that the depth test rejects hidden fragments before they are shaded. The
+    // far side of the bounding sphere orders them: the ground and other big pieces, whose
+    // centres may be near but which lie behind what stands on them, come after it.
+    std::stable_sort(out.opaque.begin(), out.opaque.end(), DrawsBefore);
     GroupByMesh(out.casters);
     std::stable_sort(
         out.transparent.begin(), out.transparent.end(),

@@ -1,7 +1,8 @@
 #pragma once
 // What one frame draws, gathered from the scene without touching the GPU:
-//   - opaque mesh instances inside the view, grouped by mesh (so each mesh is one instanced
-//     draw); small or distant round shapes take the coarser level of detail;
+//   - opaque mesh instances inside the view, near to far by the far side of their bounding
+//     sphere (so the ground comes after what stands on it); small or distant round shapes take
+//     the coarser level of detail;
 //   - shadow casters: every opaque instance, seen or not (shadows reach into the view), each
 //     with the coarse mesh of its shape;
 //   - see-through instances (0 < alpha < 1) inside the view, far to near, drawn after the
@@ -52,7 +53,7 @@ struct DrawInstance {
 };
 
 struct DrawList {
-    std::vector<DrawInstance> opaque;       // grouped by mesh, ascending; near to far in a group
+    std::vector<DrawInstance> opaque;       // near to far by far side; ties grouped by mesh
     std::vector<DrawInstance> casters;      // every opaque instance (coarse), grouped by mesh
     std::vector<DrawInstance> transparent;  // far to near
     std::vector<Sprite> particles;

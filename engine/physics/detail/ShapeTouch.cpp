@@ -145,7 +145,14 @@ bool BoxBoxTouch(const ShapeKey& a, Vec3 pa, Quat qa, const ShapeKey& b, Vec3 pb
 }  // namespace
 
 PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation) {
-    PlacedShape p{key, position, rotation, position, position};
+    PlacedShape p{key,
+                  position,
+                  rotation,
+                  position,
+                  position,
+                  key.type == Collider::ShapeType::Box
+                      ? std::min({key.half.x, key.half.y, key.half.z})
+                      : key.radius};
     if (key.type == Collider::ShapeType::Capsule) {
         const Vec3 half = rotation * Unit(key.axis) * key.halfSegment;
         p.end0 = position - half;
@@ -155,6 +162,10 @@ PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation) {
 }
 
 bool ShapesTouch(const PlacedShape& a, const PlacedShape& b) {
+    // Most pairs tested are deep in each other (a trigger around its own object's parts): when
+    // the balls inside the two shapes overlap by more than rounding could blur, they touch.
+    const float deep = (a.inner + b.inner) * (1.0f - 1e-4f);
+    if ((a.position - b.position).SqrLength() < deep * deep) return true;
     const bool boxA = a.key.type == Collider::ShapeType::Box;
     const bool boxB = b.key.type == Collider::ShapeType::Box;
     if (boxA && boxB)

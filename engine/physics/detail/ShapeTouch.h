@@ -14,6 +14,7 @@ struct PlacedShape {
     Vec3 position;  // shape centre
     Quat rotation;
     Vec3 end0, end1;  // sphere and capsule: the core segment (end0 == end1 for a sphere)
+    float inner = 0;  // radius of the ball about the centre that lies inside the shape
 };
 PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation);
 

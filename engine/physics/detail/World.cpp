@@ -440,8 +440,17 @@ void World::Remove(Collider& c, bool notify) {
 }
 
 void World::RigidbodyChanged(Rigidbody& rb) {
-    lookupsStale_ = true;
+    LookUpAgainUnder(rb.gameObject());
     RefreshObject(rb.gameObject());
+}
+
+void World::LookUpAgainUnder(GameObject& go) {
+    // Only colliders on the object or below it can find a body there.
+    for (auto& c : go.Components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->entry_)
+            col->entry_->lookUp = true;
+    for (auto& child : go.transform().Children())
+        if (child) LookUpAgainUnder(*child);
 }
 
 void World::RigidbodyGone(Rigidbody& rb) {
@@ -708,7 +717,8 @@ void World::SyncTransforms() {
     lookupsStale_ = false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = *entries_[i];
-        Refresh(e, &released, lookUp);
+        Refresh(e, &released, lookUp || e.lookUp);
+        e.lookUp = false;
         // What stood still since the last step sleeps: Bullet then tests it only against what
         // is awake, so static geometry and idle triggers cost nothing.
         if (e.kind != Kind::Dynamic) SetAwake(e, e.moved);
@@ -829,9 +839,17 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     Entry* a = e0->id < e1->id ? e0 : e1;
     Entry* b = a == e0 ? e1 : e0;
     bool touching;
-    if (dispatcher.needsCollision(o0, o1)) {
-        PlacedShape scratchA, scratchB;
-        touching = near && ShapesTouch(PlacedNow(*a, scratchA), PlacedNow(*b, scratchB));
+    // Bullet's needsCollision, without the call.
+    if ((o0->isActive() || o1->isActive()) && o0->checkCollideWith(o1) &&
+        o1->checkCollideWith(o0)) {
+        if (!near) {
+            touching = false;
+        } else if (a->kind != Kind::Dynamic && b->kind != Kind::Dynamic) {
+            touching = ShapesTouch(a->placed, b->placed);
+        } else {
+            PlacedShape scratchA, scratchB;
+            touching = ShapesTouch(PlacedNow(*a, scratchA), PlacedNow(*b, scratchB));
+        }
     } else {
         // Both asleep: nothing moved, the pair is as it was.
         const PairTable::Record* r = w.pairs_.Find(a->id, b->id);

@@ -61,17 +61,20 @@ struct ShapeFields {
 ShapeFields FieldsOf(const Collider& c);
 
 struct Entry {
+    // What the pair tests read first, together.
     Collider* collider = nullptr;
     GameObject* go = nullptr;
     std::uint64_t id = 0;
-    std::size_t index = 0;
-
     bool trigger = false;
     Kind kind = Kind::Static;
+    Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
+    PlacedShape placed;             // key, position and rotation as the trigger test takes them
+
+    std::size_t index = 0;
     Rigidbody* body = nullptr;          // the Rigidbody this collider is the shape of
-    Rigidbody* attached = nullptr;      // attachedRigidbody() at the last refresh
     std::uint64_t ancestry = 0;         // the parent chain `attached` was looked up along
     bool dirty = false;                 // rebuild at the next refresh
+    bool lookUp = false;                // look the bodies up at the next refresh
     Rigidbody* bodyOnObject = nullptr;  // the live Rigidbody on this object, looked up on change
     // What the pose was last computed from: unchanged placement and fields mean no work.
     std::uint64_t placement = 0;
@@ -91,8 +94,7 @@ struct Entry {
     Vec3 position;
     Quat rotation;
     Vec3 offset;
-    PlacedShape placed;  // key, position and rotation as the trigger test takes them
-    Vec3 velocity;       // dynamic: at the start of the last step
+    Vec3 velocity;  // dynamic: at the start of the last step
 
     // Body settings as last applied.
     float mass = 0;
@@ -158,6 +160,8 @@ class World {
     bool Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp = true);
     void SetAwake(Entry& e, bool awake);
     void RefreshObject(GameObject& go);
+    // A body on `go` came or went: its colliders and those below look theirs up again.
+    static void LookUpAgainUnder(GameObject& go);
     void Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
                  std::vector<GameObject*>* released);
     void ApplyBodySettings(Entry& e, Rigidbody& rb);
@@ -195,7 +199,7 @@ class World {
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;
-    bool lookupsStale_ = true;  // a collider or body came or went: look the bodies up again
+    bool lookupsStale_ = true;  // a body was destroyed: every collider looks its body up again
     Vec3 gravity_ = Physics::kDefaultGravity;
 };
 

@@ -507,15 +507,13 @@ struct SceneRenderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void DrawLensMesh(const LensMesh& mesh, glm::vec3 color, glm::vec2 alpha, float farPlane,
-                      const View& view) {
+    void DrawLensMesh(const LensMesh& mesh, glm::vec3 color, glm::vec2 alpha, const View& view) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         lens.Use();
         SetVec3(lens, "uColor", color);
         glUniform2f(lens.Uniform("uAlpha"), alpha.x, alpha.y);
         glUniform1f(lens.Uniform("uAspect"), view.aspect());
-        glUniform1f(lens.Uniform("uDepth"), farPlane);
         glBindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
         glBindVertexArray(0);
@@ -525,19 +523,20 @@ struct SceneRenderer::Impl {
     // A lens over everything drawn so far.
     void LensPass(const Color& c, const View& view) {
         glDisable(GL_DEPTH_TEST);
-        DrawLensMesh(lensRing, {c.r, c.g, c.b}, {0.0f, c.a}, 0.0f, view);
+        DrawLensMesh(lensRing, {c.r, c.g, c.b}, {0.0f, c.a}, view);
         glEnable(GL_DEPTH_TEST);
     }
 
-    // The sky seen through the world's lens. The screen was cleared to the tinted sky, so only
-    // the lens's middle, where nothing was drawn, is brought back to the plain sky.
+    // The sky seen through the world's lens. The screen was cleared to the tinted sky; the
+    // lens's middle is brought back to the plain sky before anything else is drawn, and the
+    // world then covers it. Untested by depth this costs a fraction of drawing it afterwards
+    // behind the world (against the far plane).
     void SkyThroughLens(const View& view) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
-        DrawLensMesh(lensMiddle, kFogColor, {1.0f, -1.0f}, 1.0f, view);
-        glDepthFunc(GL_LESS);
+        DrawLensMesh(lensMiddle, kFogColor, {1.0f, -1.0f}, view);
         glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
     }
 
     void OutlinePass(MeshLibrary& lib, const std::vector<DrawInstance>& targets,
@@ -623,6 +622,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
+    if (m.worldLens) m.SkyThroughLens(view);
 
     // Opaque: front faces only (triangles wind clockwise on screen in our left-handed space),
     // except quads, which show both sides.
@@ -642,8 +642,6 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glDisable(GL_CULL_FACE);
     m.UseLit(m.World().round, view, viewProj);
     m.DrawInstances(meshes_, quads, false);
-    // The sky behind the lens.
-    if (m.worldLens) m.SkyThroughLens(view);
 
     // See-through, far to near, without writing depth.
     m.UseLit(m.World().seeThrough, view, viewProj);

@@ -181,12 +181,10 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in float aTint;
 uniform float uAspect;
 uniform vec2 uAlpha;
-// 1 draws on the far plane: with the depth test it covers only where nothing was drawn.
-uniform float uDepth;
 out float vAlpha;
 void main() {
     vAlpha = uAlpha.x + uAlpha.y * aTint;
-    gl_Position = vec4(aPos.x / uAspect, aPos.y, uDepth, 1.0);
+    gl_Position = vec4(aPos.x / uAspect, aPos.y, 0.0, 1.0);
 }
 )";
 

@@ -106,6 +106,18 @@ TEST_F(TriggerShapeTest, EnteredExactlyWhenTheShapesTouch) {
              return Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
          },
          true},
+        {"small sphere just above the middle of a thin board",
+         [&] {
+             sphere({0, 0.16f, 0}, 0.1f);
+             return Box("Zone", {0, 0, 0}, {4, 0.1f, 4}, true);
+         },
+         false},
+        {"sphere just clear of the middle of a long capsule's side",
+         [&] {
+             sphere({0.61f, 0, 0}, 0.1f);
+             return Capsule("Zone", {0, 0, 0}, 0.5f, 6, 1, true);
+         },
+         false},
         {"sphere deep inside a box",
          [&] {
              sphere({0.2f, 0, 0}, 0.1f);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/camera/Outlined.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/render/DrawList.h"
@@ -81,6 +83,21 @@ TEST_F(DrawListTest, OpaqueInstancesAreGroupedByMesh) {
     EXPECT_EQ(list.opaque[0].mesh, list.opaque[1].mesh);
     EXPECT_EQ(list.opaque[2].mesh, list.opaque[3].mesh);
     EXPECT_NE(list.opaque[1].mesh, list.opaque[2].mesh);
+}
+
+// The depth test only saves shading when what is in front is drawn first. The ground's centre
+// lies nearer than the far figure, but the ground lies behind everything standing on it.
+TEST_F(DrawListTest, OpaqueInstancesComeNearToFarWithTheGroundAfterWhatStandsOnIt) {
+    auto* ground = Mesh("ground", {0, -2, 20});
+    ground->size = {60, 0.2f, 60};
+    Mesh("far figure", {0, 0, 30}, 1, PrimitiveShape::Capsule);
+    Mesh("near figure", {0, 0, 8}, 1, PrimitiveShape::Capsule);
+    Mesh("middle box", {0, 0, 15});
+    auto list = Collect();
+    ASSERT_EQ(list.opaque.size(), 4u);
+    std::vector<float> order;
+    for (const auto& d : list.opaque) order.push_back(d.center.z);
+    EXPECT_EQ(order, (std::vector<float>{8, 15, 30, 20}));
 }
 
 TEST_F(DrawListTest, InactiveObjectsAndDisabledRenderersAreNotDrawn) {
