@@ -265,7 +265,7 @@ void Autoplay::Look(double now) {
     }
     std::erase_if(explosiveSights_,
                   [&](const auto& entry) { return now - entry.second.at > kMemorySeconds; });
-    std::erase_if(balloonColliders_, [](const auto& entry) { return !entry.second; });
+    std::erase_if(explosiveColliders_, [](const auto& entry) { return !entry.second; });
 }
 
 bool Autoplay::SeesExplosive(const engine::Camera& cam, const void* id, Vec3 at, double now) {
@@ -343,7 +343,7 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     if (known.size() >= 2 && data.CurLevel() && data.CurLevel()->View()) {
         for (const auto& b : data.CurLevel()->View()->gasBalloons) {
             if (!b || b->exploed || !b->gameObject().activeInHierarchy()) continue;
-            auto& col = balloonColliders_[b.Get()];
+            auto& col = explosiveColliders_[b.Get()];
             if (!col) col = engine::HandleTo(b->GetComponent<engine::Collider>());
             if (Live(col.Get())) explosive(CenterOf(*col), b.Get(), nullptr);
         }
@@ -354,8 +354,9 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
         auto* model = view ? view->model.Get() : nullptr;
         auto* stick = model ? model->dynamite.Get() : nullptr;
         if (!stick || stick->exploed || !stick->gameObject().activeInHierarchy()) continue;
-        auto* col = stick->GetComponent<engine::Collider>();
-        if (Live(col)) explosive(CenterOf(*col), stick, e);
+        auto& col = explosiveColliders_[stick];
+        if (!col) col = engine::HandleTo(stick->GetComponent<engine::Collider>());
+        if (Live(col.Get())) explosive(CenterOf(*col), stick, e);
     }
 
     if (best && best->id != targetId_) {

@@ -108,7 +108,7 @@ class Autoplay final : public engine::InputSource {
         bool shows = false;
     };
     std::map<const void*, ExplosiveSight> explosiveSights_;  // balloons and sticks
-    std::map<const void*, engine::Handle<engine::Collider>> balloonColliders_;
+    std::map<const void*, engine::Handle<engine::Collider>> explosiveColliders_;
     double nextGlanceAt_ = 0;
     const void* targetId_ = nullptr;
     double engageAt_ = 0;  // reaction time to a new target

@@ -145,15 +145,12 @@ bool Animator::TryTransitions() {
     const auto& defs = controller_->transitions;
     const auto& res = controller_->resolved();
     if (res.size() != defs.size()) return false;  // never validated: nothing to follow
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t i = 0; i < defs.size(); ++i) {
-            bool any = res[i].from < 0;
-            if (pass == 0 ? !any : (any || res[i].from != state_)) continue;
-            if (!CanFire(defs[i], res[i].to)) continue;
-            if (!defs[i].trigger.empty()) ResetTrigger(defs[i].trigger);
-            Enter(res[i].to, 0);
-            return true;
-        }
+    for (int index : controller_->TriedFrom(state_)) {
+        const auto i = static_cast<std::size_t>(index);
+        if (!CanFire(defs[i], res[i].to)) continue;
+        if (!defs[i].trigger.empty()) ResetTrigger(defs[i].trigger);
+        Enter(res[i].to, 0);
+        return true;
     }
     return false;
 }

@@ -16,8 +16,15 @@ int AnimatorController::DefaultStateIndex() const {
     return defaultState.empty() ? 0 : FindState(defaultState);
 }
 
+const std::vector<int>& AnimatorController::TriedFrom(int state) const {
+    static const std::vector<int> none;
+    if (state < 0 || static_cast<std::size_t>(state) >= tried_.size()) return none;
+    return tried_[static_cast<std::size_t>(state)];
+}
+
 std::string AnimatorController::Validate() {
     resolved_.clear();
+    tried_.clear();
     if (states.empty()) return "$.states: a controller needs at least one state";
     std::set<std::string> names;
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -48,6 +55,12 @@ std::string AnimatorController::Validate() {
             return at + ": a transition needs a trigger or an exit time";
         resolved_.push_back(r);
     }
+    tried_.assign(states.size(), {});
+    for (std::size_t s = 0; s < states.size(); ++s)
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < resolved_.size(); ++i)
+                if (pass == 0 ? resolved_[i].from < 0 : resolved_[i].from == static_cast<int>(s))
+                    tried_[s].push_back(static_cast<int>(i));
     return {};
 }
 

@@ -82,9 +82,13 @@ class AnimatorController {
         int to = -1;
     };
     const std::vector<Resolved>& resolved() const { return resolved_; }
+    // The transitions (indices) tried from `state`, in the order they are tried: the
+    // any-state ones, then the state's own, each in file order. Empty before Validate.
+    const std::vector<int>& TriedFrom(int state) const;
 
   private:
     std::vector<Resolved> resolved_;
+    std::vector<std::vector<int>> tried_;  // by state
 };
 
 }  // namespace engine

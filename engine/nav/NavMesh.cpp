@@ -39,6 +39,16 @@ struct BuiltMesh {
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;  // null when nothing was walkable
     std::unique_ptr<dtNavMeshQuery, MeshDeleter> query;
     float bmin[3] = {}, bmax[3] = {};
+    // Path ends looked up lately (a pure function of the mesh, the point and the extents):
+    // chasers after one townsperson ask for the same point many times a frame.
+    struct EndLookup {
+        float point[3], ext[3];
+        bool found = false, reached = false;
+        dtPolyRef ref = 0;
+        float at[3];
+    };
+    std::array<EndLookup, 8> ends{};
+    std::size_t endsKept = 0, nextEnd = 0;
 };
 
 // Builds the layout's tile; fills entry.mesh/query, or leaves them null when nothing is
@@ -173,6 +183,38 @@ bool NavMesh::HasMesh() {
     return Service().Current() != nullptr;
 }
 
+namespace {
+// The mesh point a path to `e` ends at: on the polygon under it, else the nearest reachable.
+const BuiltMesh::EndLookup& FindEnd(BuiltMesh& m, const dtNavMeshQuery& q,
+                                    const dtQueryFilter& filter, const float* e, const float* ext) {
+    for (std::size_t i = 0; i < m.endsKept; ++i) {
+        const BuiltMesh::EndLookup& k = m.ends[i];
+        if (std::memcmp(k.point, e, sizeof k.point) == 0 &&
+            std::memcmp(k.ext, ext, sizeof k.ext) == 0)
+            return k;
+    }
+    BuiltMesh::EndLookup& k = m.ends[m.nextEnd];
+    m.nextEnd = (m.nextEnd + 1) % m.ends.size();
+    m.endsKept = std::max(m.endsKept, m.nextEnd == 0 ? m.ends.size() : m.nextEnd);
+    std::copy(e, e + 3, k.point);
+    std::copy(ext, ext + 3, k.ext);
+    dtPolyRef ref = 0;
+    q.findNearestPoly(e, ext, &filter, &ref, k.at);
+    if (ref && !WithinBox(k.at, e, ext)) ref = 0;
+    k.reached = ref != 0;
+    if (!ref) {
+        // Target off the mesh: head for the mesh point nearest to it.
+        float wide[3];
+        for (int i = 0; i < 3; ++i)
+            wide[i] = (m.bmax[i] - m.bmin[i]) + std::fabs(e[i] - 0.5f * (m.bmin[i] + m.bmax[i]));
+        q.findNearestPoly(e, wide, &filter, &ref, k.at);
+    }
+    k.ref = ref;
+    k.found = ref != 0;
+    return k;
+}
+}  // namespace
+
 bool NavMesh::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) {
     path.corners.clear();
     path.status = NavMeshPathStatus::PathInvalid;
@@ -189,18 +231,11 @@ bool NavMesh::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) {
     dtPolyRef startRef = 0, endRef = 0;
     q.findNearestPoly(s, ext, &filter, &startRef, sp);
     if (!startRef || !WithinBox(sp, s, ext)) return false;
-    q.findNearestPoly(e, ext, &filter, &endRef, ep);
-    if (endRef && !WithinBox(ep, e, ext)) endRef = 0;
-    bool reached = endRef != 0;
-    if (!endRef) {
-        // Target off the mesh: head for the mesh point nearest to it.
-        float wide[3];
-        for (int i = 0; i < 3; ++i)
-            wide[i] =
-                (m->bmax[i] - m->bmin[i]) + std::fabs(e[i] - 0.5f * (m->bmin[i] + m->bmax[i]));
-        q.findNearestPoly(e, wide, &filter, &endRef, ep);
-        if (!endRef) return false;
-    }
+    const BuiltMesh::EndLookup& end = FindEnd(*m, q, filter, e, ext);
+    if (!end.found) return false;
+    endRef = end.ref;
+    std::copy(end.at, end.at + 3, ep);
+    bool reached = end.reached;
 
     dtPolyRef polys[kMaxPolys];
     int npolys = 0;

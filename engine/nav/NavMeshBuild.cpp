@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/math/Vec3.h"
+#include "engine/nav/SingleLayerRegions.h"
 #include "engine/nav/SingleSpanField.h"
 
 namespace engine::nav_detail {
@@ -292,8 +293,10 @@ NavTile BuildNavTile(const NavLayout& layout, HeightfieldPath path) {
     if (!chf) chf = BuildThroughRecast(ctx, layout, soup, cfg, path);
     if (!chf) return tile;
     // Layer partitioning: nearly the build speed of monotone, without its long thin polygons,
-    // and about 2.5x fewer polygons than watershed on a town (so faster path searches).
-    if (!rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea)) return tile;
+    // and about 2.5x fewer polygons than watershed on a town (so faster path searches). A field
+    // of one layer gets the same regions from a flood fill.
+    const bool labelled = tile.direct && LabelSingleLayerRegions(*chf, cfg.minRegionArea);
+    if (!labelled && !rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea)) return tile;
 
     RcPtr<rcContourSet> cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))

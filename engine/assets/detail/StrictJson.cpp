@@ -1,6 +1,5 @@
 #include "engine/assets/detail/StrictJson.h"
 
-#include <set>
 #include <vector>
 
 #include "engine/assets/DataError.h"
@@ -10,102 +9,119 @@ namespace {
 
 using nlohmann::json;
 
-// Walks the text once, tracking where it is, and stops at the first key seen twice.
-class DuplicateKeyFinder final : public nlohmann::json_sax<json> {
+// Builds the document as nlohmann's own DOM parser does, in the same single pass that finds
+// the first key seen twice in one object (where the parser would silently keep the last).
+class StrictDomBuilder final : public nlohmann::json_sax<json> {
   public:
     // Object trees nest a dozen levels; far deeper data would only exhaust the stack later.
     static constexpr std::size_t kMaxDepth = 256;
+    json root;
     std::string duplicatePath;
     bool tooDeep = false;
+    std::string parseError;  // the parser's message, as json::parse would throw it
 
-    bool null() override { return Value(); }
-    bool boolean(bool) override { return Value(); }
-    bool number_integer(number_integer_t) override { return Value(); }
-    bool number_unsigned(number_unsigned_t) override { return Value(); }
-    bool number_float(number_float_t, const string_t&) override { return Value(); }
-    bool string(string_t&) override { return Value(); }
-    bool binary(binary_t&) override { return Value(); }
-    bool start_object(std::size_t) override { return Open(true); }
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool v) override { return Put(v); }
+    bool number_integer(number_integer_t v) override { return Put(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
+    bool string(string_t& v) override { return Put(std::move(v)); }
+    bool binary(binary_t& v) override { return Put(std::move(v)); }
+    bool start_object(std::size_t) override { return Open(json::value_t::object); }
     bool key(string_t& k) override {
-        Frame& f = stack_.back();
-        if (!f.keys.insert(k).second) {
+        auto [it, inserted] = open_.back().node->get_ref<json::object_t&>().try_emplace(k);
+        if (!inserted) {
             duplicatePath = Path() + "." + k;
             return false;
         }
-        f.key = k;
+        open_.back().key = &it->first;
+        open_.back().slot = &it->second;
         return true;
     }
-    bool end_object() override { return End(); }
-    bool start_array(std::size_t) override { return Open(false); }
-    bool end_array() override { return End(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(json::value_t::array); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        parseError = e.what();
         return false;
     }
 
   private:
-    struct Frame {
-        bool object;
-        std::set<std::string> keys;
-        std::string key;
-        std::size_t index;
+    // An open object or list; for an object, the key and value being read.
+    struct Container {
+        json* node;
+        const std::string* key = nullptr;
+        json* slot = nullptr;
     };
 
-    bool Open(bool object) {
-        if (stack_.size() >= kMaxDepth) {
+    // Where the next value goes: the document, the end of the open list or the open key.
+    template <class V>
+    json* Place(V&& v) {
+        if (open_.empty()) {
+            root = json(std::forward<V>(v));
+            return &root;
+        }
+        Container& o = open_.back();
+        if (o.node->is_array()) {
+            o.node->get_ref<json::array_t&>().emplace_back(std::forward<V>(v));
+            return &o.node->get_ref<json::array_t&>().back();
+        }
+        *o.slot = json(std::forward<V>(v));
+        return o.slot;
+    }
+    template <class V>
+    bool Put(V&& v) {
+        Place(std::forward<V>(v));
+        return true;
+    }
+    bool Open(json::value_t type) {
+        if (open_.size() >= kMaxDepth) {
             tooDeep = true;
             return false;
         }
-        stack_.push_back({object, {}, {}, 0});
+        open_.push_back({Place(type)});
         return true;
     }
-    // A value ended: in a list, the next one has the next index.
-    bool Value() {
-        if (!stack_.empty() && !stack_.back().object) ++stack_.back().index;
+    bool Close() {
+        open_.pop_back();
         return true;
-    }
-    bool End() {
-        stack_.pop_back();
-        return Value();
     }
     // The JSON path of the innermost open container.
     std::string Path() const {
         std::string p = "$";
-        for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
-            if (stack_[i].object) {
+        for (std::size_t i = 0; i + 1 < open_.size(); ++i) {
+            if (open_[i].node->is_object()) {
                 p += '.';
-                p += stack_[i].key;
+                p += *open_[i].key;
             } else {
                 p += '[';
-                p += std::to_string(stack_[i].index);
+                p += std::to_string(open_[i].node->size() - 1);
                 p += ']';
             }
         }
         return p;
     }
 
-    std::vector<Frame> stack_;
+    std::vector<Container> open_;
 };
 
 }  // namespace
 
 json ParseStrictJson(const std::string& text, const std::string& file) {
-    DuplicateKeyFinder finder;
-    if (!json::sax_parse(text, &finder)) {
-        if (!finder.duplicatePath.empty())
-            throw DataError(file, finder.duplicatePath, "duplicate key");
-        if (finder.tooDeep)
-            throw DataError(
-                file, "",
-                "nested deeper than " + std::to_string(DuplicateKeyFinder::kMaxDepth) + " levels");
-    }
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {  // parse errors, and numbers beyond double range
-        std::string what = e.what();
-        auto pos = what.find("] ");
-        if (pos != std::string::npos) what = what.substr(pos + 2);
-        throw DataError(file, "", "malformed JSON: " + what);
-    }
+    StrictDomBuilder builder;
+    if (json::sax_parse(text, &builder)) return std::move(builder.root);
+    if (!builder.duplicatePath.empty())
+        throw DataError(file, builder.duplicatePath, "duplicate key");
+    if (builder.tooDeep)
+        throw DataError(
+            file, "",
+            "nested deeper than " + std::to_string(StrictDomBuilder::kMaxDepth) + " levels");
+    // Parse errors, and numbers beyond double range.
+    std::string what = builder.parseError;
+    auto pos = what.find("] ");
+    if (pos != std::string::npos) what = what.substr(pos + 2);
+    throw DataError(file, "", "malformed JSON: " + what);
 }
 
 }  // namespace engine::detail

@@ -440,8 +440,17 @@ void World::Remove(Collider& c, bool notify) {
 }
 
 void World::RigidbodyChanged(Rigidbody& rb) {
-    lookupsStale_ = true;
+    LookUpAgainUnder(rb.gameObject());
     RefreshObject(rb.gameObject());
+}
+
+void World::LookUpAgainUnder(GameObject& go) {
+    // Only colliders on the object or below it can find a body there.
+    for (auto& c : go.Components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->entry_)
+            col->entry_->lookUp = true;
+    for (auto& child : go.transform().Children())
+        if (child) LookUpAgainUnder(*child);
 }
 
 void World::RigidbodyGone(Rigidbody& rb) {
@@ -708,7 +717,8 @@ void World::SyncTransforms() {
     lookupsStale_ = false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = *entries_[i];
-        Refresh(e, &released, lookUp);
+        Refresh(e, &released, lookUp || e.lookUp);
+        e.lookUp = false;
         // What stood still since the last step sleeps: Bullet then tests it only against what
         // is awake, so static geometry and idle triggers cost nothing.
         if (e.kind != Kind::Dynamic) SetAwake(e, e.moved);

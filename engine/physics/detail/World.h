@@ -74,6 +74,7 @@ struct Entry {
     Rigidbody* body = nullptr;          // the Rigidbody this collider is the shape of
     std::uint64_t ancestry = 0;         // the parent chain `attached` was looked up along
     bool dirty = false;                 // rebuild at the next refresh
+    bool lookUp = false;                // look the bodies up at the next refresh
     Rigidbody* bodyOnObject = nullptr;  // the live Rigidbody on this object, looked up on change
     // What the pose was last computed from: unchanged placement and fields mean no work.
     std::uint64_t placement = 0;
@@ -159,6 +160,8 @@ class World {
     bool Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp = true);
     void SetAwake(Entry& e, bool awake);
     void RefreshObject(GameObject& go);
+    // A body on `go` came or went: its colliders and those below look theirs up again.
+    static void LookUpAgainUnder(GameObject& go);
     void Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
                  std::vector<GameObject*>* released);
     void ApplyBodySettings(Entry& e, Rigidbody& rb);
@@ -196,7 +199,7 @@ class World {
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;
-    bool lookupsStale_ = true;  // a collider or body came or went: look the bodies up again
+    bool lookupsStale_ = true;  // a body was destroyed: every collider looks its body up again
     Vec3 gravity_ = Physics::kDefaultGravity;
 };
 

@@ -128,7 +128,13 @@ TEST_F(SceneFileTest, BadDataNamesFileFieldAndReason) {
          "$.objects[0].transform.position", "duplicate key"},
         {R"({"objects": [{"name": "A"}, {"components": [{"type": "Probe", "speed": 1, "speed": 2}]}]})",
          "$.objects[1].components[0].speed", "duplicate key"},
+        {R"({"objects": [{"children": [{"name": "B"}, {"name": "C", "name": "D"}]}]})",
+         "$.objects[0].children[1].name", "duplicate key"},
         {R"({"objects": [}]})", "", "malformed JSON"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "name": "C"}] x})", "$.objects[1].name",
+         "duplicate key"},  // the first fault in the text is the one named
+        {R"({"objects": [{"name": "A"} {"name": "B", "name": "C"}]})", "", "malformed JSON"},
+        {std::string(300, '[') + std::string(300, ']'), "", "nested deeper than 256 levels"},
         {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e300}]}]})",
          "$.objects[0].components[0].speed", "number out of range"},
         {R"({"objects": [{"transform": {"scale": [1, 1e60, 1]}}]})", "$.objects[0].transform.scale",

@@ -59,6 +59,15 @@ void Crowd(float half, int count, unsigned seed) {
     }
 }
 
+// A walled pen whose open inside is `w` x `d`, its near corner at (x, z).
+void AddPen(float x, float z, float w, float d) {
+    constexpr float t = 0.6f, tall = 3;
+    AddBox(x - t / 2, z + d / 2, {t, tall, d + 2 * t});
+    AddBox(x + w + t / 2, z + d / 2, {t, tall, d + 2 * t});
+    AddBox(x + w / 2, z - t / 2, {w, tall, t});
+    AddBox(x + w / 2, z + d + t / 2, {w, tall, t});
+}
+
 NavMeshSettings Coarse() {
     NavMeshSettings s;
     s.cellSize = 0.3f;
@@ -120,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                        Crowd(15, 40, 11);
                    },
                    Coarse()},
+        LayoutCase{"PensAroundTheSmallestArea", true,
+                   [] {
+                       // Eroded by two cells at each wall: 8 x 8 spans inside the first pen,
+                       // exactly the smallest area kept, and 7 x 8 inside the second.
+                       AddGround({0, 0, 0}, {20, 0, 20});
+                       AddPen(-6, -6, 2.4f, 2.4f);
+                       AddPen(2, -6, 2.2f, 2.4f);
+                   }},
         LayoutCase{"BridgeOverTheStreet", false,
                    [] {
                        AddGround({0, 0, 0}, {20, 0, 20});

@@ -122,6 +122,28 @@ TEST_F(TownTest, PartialPathToBuildingInteriorEndsAtItsWall) {
     EXPECT_LT(d, 6.5f);
 }
 
+TEST_F(TownTest, EachTargetAskedForAgainGivesItsOwnPath) {
+    // More targets than the mesh keeps end look-ups for, reachable, inside the building, in
+    // the pen and on the island, asked for again in another order.
+    const std::vector<Vec3> targets{{15, 0, 0},  {-15, 0, 5},  {0, 0, 0},     {12, 0, 12},
+                                    {40, 0, 0},  {5, 0, -15},  {-18, 0, -18}, {18, 0, -3},
+                                    {-3, 0, 18}, {0, 0, 6.5f}, {43, 0, 3},    {-8, 0, -8}};
+    const Vec3 from{-15, 0, -15};
+    std::vector<NavMeshPath> first(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        NavMesh::CalculatePath(from, targets[i], first[i]);
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        const std::size_t i = (n * 5 + 3) % targets.size();
+        NavMeshPath again;
+        NavMesh::CalculatePath(from, targets[i], again);
+        EXPECT_EQ(again.status, first[i].status) << "target " << i;
+        EXPECT_EQ(again.corners, first[i].corners) << "target " << i;
+    }
+    EXPECT_EQ(first[0].status, NavMeshPathStatus::PathComplete);
+    EXPECT_EQ(first[2].status, NavMeshPathStatus::PathPartial);
+    EXPECT_EQ(first[4].status, NavMeshPathStatus::PathPartial);
+}
+
 TEST_F(NavTest, WithoutSourcesThereIsNoMesh) {
     NavMeshPath path;
     Vec3 hit;

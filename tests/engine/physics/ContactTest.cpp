@@ -262,6 +262,32 @@ TEST_F(BodyTest, KinematicFollowsItsTransformUntilReleased) {
     EXPECT_FLOAT_EQ(ball->transform().position().y, y);
 }
 
+// A body that comes (or goes) on a parent takes in (or lets go of) the colliders below it, even
+// two levels down: parts of one body never pair, parts of none do.
+TEST_F(BodyTest, CollidersBelowABodyThatCameLaterDoNotPairWithEachOther) {
+    auto* root = At("Root", {0, 0, 0});
+    auto* limb = At("Limb", {0, 0, 0}, &root->transform());
+    auto* zone = Sphere("Zone", {0, 0, 0}, 0.5f, true);
+    zone->transform().SetParent(&limb->transform(), false);
+    auto* log = zone->gameObject().AddComponent<ContactLog>();
+    auto* part = Sphere("Part", {10, 0, 0});
+    part->transform().SetParent(&root->transform(), false);
+    Frames(2);
+    auto* rb = root->AddComponent<engine::Rigidbody>();
+    rb->isKinematic = true;
+    Frames(2);
+    part->transform().SetLocalPosition({0.5f, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(log->calls.empty()) << "parts of one body paired";
+    part->transform().SetLocalPosition({10, 0, 0});
+    Frames(2);
+    rb->SetEnabled(false);
+    Frames(2);
+    part->transform().SetLocalPosition({0.5f, 0, 0});
+    Frames(2);
+    EXPECT_EQ(log->calls, Calls{"TriggerEnter:Part"}) << "the body let go of its parts";
+}
+
 TEST_F(BodyTest, MovingTheTransformOfADynamicBodyTeleportsIt) {
     auto* ball = Sphere("Ball", {0, 0, 0});
     auto* rb = ball->gameObject().AddComponent<engine::Rigidbody>();
