@@ -39,7 +39,8 @@ bool LabelSingleLayerRegions(rcCompactHeightfield& chf, int minRegionArea) {
         const rcCompactSpan& s = chf.spans[i];
         ylo = std::min(ylo, static_cast<int>(s.y));
         yhi = std::max(yhi, static_cast<int>(s.y));
-        int run = c % row != 0 && rcGetCon(s, 0) != RC_NOT_CONNECTED ? runOf[c - 1] : -1;
+        // A link never leads out of the grid, so a linked -x or -z neighbour exists.
+        int run = rcGetCon(s, 0) != RC_NOT_CONNECTED ? runOf[c - 1] : -1;
         if (run < 0) {
             run = static_cast<int>(parent.size());
             parent.push_back(run);
@@ -47,7 +48,7 @@ bool LabelSingleLayerRegions(rcCompactHeightfield& chf, int minRegionArea) {
         }
         runOf[c] = run;
         ++runSize[static_cast<std::size_t>(run)];
-        const int above = c >= row && rcGetCon(s, 3) != RC_NOT_CONNECTED ? runOf[c - row] : -1;
+        const int above = rcGetCon(s, 3) != RC_NOT_CONNECTED ? runOf[c - row] : -1;
         if (above >= 0 && (run != joinedRun || above != joinedAbove)) {
             const int a = find(run), b = find(above);
             if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
