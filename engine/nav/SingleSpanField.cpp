@@ -62,7 +62,7 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     // when: every column has its span; no gap under a neighbour's span is tall enough to walk
     // (the ledge filter would count a drop there); every floor lies above the grid's base (a
     // neighbour outside the grid is then always a drop); and the sky above every span leaves
-    // room to stand. Outside that, Recast builds it.
+    // room to stand; and the climb is not negative. Outside that, Recast builds it.
     int highestBottom = 0, lowestFloor = kSky;
     for (std::size_t c = 0; c < n; ++c) {
         if (!filled_[c]) return false;
@@ -70,7 +70,7 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
         if (area_[c] != RC_NULL_AREA)
             lowestFloor = std::min(lowestFloor, static_cast<int>(smax_[c]));
     }
-    if (lowestFloor < 1 || highestBottom - lowestFloor >= walkHeight ||
+    if (climb < 0 || lowestFloor < 1 || highestBottom - lowestFloor >= walkHeight ||
         walkHeight >= kSky - RC_SPAN_MAX_HEIGHT)
         return false;
 
@@ -84,6 +84,11 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
         const std::size_t row = static_cast<std::size_t>(z) * w;
         for (std::size_t c = row + 1; c + 1 < row + w; ++c) {
             const int floor = top[c];
+            if (top[c - 1] == floor && top[c + 1] == floor && top[c - w] == floor &&
+                top[c + w] == floor) {
+                area[c] = area_[c];  // level with every neighbour: no drop, no slope
+                continue;
+            }
             int lowest = kSky, lo = floor, hi = floor;
             for (const int nf :
                  {int{top[c - 1]}, int{top[c + w]}, int{top[c + 1]}, int{top[c - w]}}) {
@@ -107,11 +112,11 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     const int reach = std::min(climb, kSpanHeight - walkHeight);
     std::vector<unsigned char> pairX(n, 0), pairZ(n, 0);  // c with c + 1, c with c + w
     for (std::size_t c = 0; c + 1 < n; ++c)
-        pairX[c] = area[c] != RC_NULL_AREA && area[c + 1] != RC_NULL_AREA &&
-                   std::abs(int{top[c + 1]} - int{top[c]}) <= reach;
+        pairX[c] = (area[c] != RC_NULL_AREA) & (area[c + 1] != RC_NULL_AREA) &
+                   (std::abs(int{top[c + 1]} - int{top[c]}) <= reach);
     for (std::size_t c = 0; c + w < n; ++c)
-        pairZ[c] = area[c] != RC_NULL_AREA && area[c + w] != RC_NULL_AREA &&
-                   std::abs(int{top[c + w]} - int{top[c]}) <= reach;
+        pairZ[c] = (area[c] != RC_NULL_AREA) & (area[c + w] != RC_NULL_AREA) &
+                   (std::abs(int{top[c + w]} - int{top[c]}) <= reach);
     std::vector<unsigned char> links(n, 0);
     int spanCount = 0;
     for (std::size_t c = static_cast<std::size_t>(w); c + w < n; ++c) {
@@ -164,6 +169,13 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
         rcFree(cells), rcFree(spans), rcFree(areas);
         return false;
     }
+    unsigned int con[16];  // Recast's packed connections for each set of links
+    for (unsigned int links4 = 0; links4 < 16; ++links4) {
+        con[links4] = 0;
+        for (unsigned int dir = 0; dir < 4; ++dir)
+            if (!((links4 >> dir) & 1))
+                con[links4] |= static_cast<unsigned int>(RC_NOT_CONNECTED) << (dir * 6);
+    }
     unsigned int idx = 0;
     for (std::size_t c = 0; c < n; ++c) {
         rcCompactCell cell;
@@ -175,11 +187,7 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
         s.y = top[c];
         s.reg = 0;
         s.h = kSpanHeight;
-        unsigned int con = 0;
-        for (unsigned int dir = 0; dir < 4; ++dir)
-            if (!((l[c] >> dir) & 1))
-                con |= static_cast<unsigned int>(RC_NOT_CONNECTED) << (dir * 6);
-        s.con = con;
+        s.con = con[l[c]];
         spans[idx] = s;
         areas[idx] = d[c] < threshold ? static_cast<unsigned char>(RC_NULL_AREA) : area[c];
         ++idx;

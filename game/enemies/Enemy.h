@@ -93,6 +93,9 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     // Movement and targeting.
     void SetDestination(Vec3 position);
     void SetNextDestination();
+    // Heads for `victim`: a new path only when it is another one, has moved away from where
+    // the path leads, or the path has run out.
+    void Chase(const std::shared_ptr<Neutral>& victim);
     void OnUpdate();
     std::shared_ptr<Neutral> GetNearestNeutral() const;
     engine::Handle<Building> GetNearestBuilding() const;
@@ -130,6 +133,10 @@ class Enemy : public std::enable_shared_from_this<Enemy> {
     engine::Handle<Building> claimedBuilding_;
     engine::Handle<Building> burningBuilding_;
     Building::FireClaim ownFire_;
+    // Whom the current path leads to, and where they stood then (none after any other
+    // destination).
+    std::weak_ptr<Neutral> chased_;
+    Vec3 chasedAt_{};
 };
 
 }  // namespace Brakvale

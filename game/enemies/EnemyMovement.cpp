@@ -23,6 +23,12 @@ constexpr float kFireArrival = 2.0f;
 constexpr float kSearchRange = 10000.0f;
 constexpr float kSpeedAfterDrop = 1.7f;
 constexpr float kDroppedShrinkTime = 0.3f;
+// A chased townsperson may walk this far from where the path leads before it is worked out
+// again (a few frames of walking; the chaser cannot tell), while the chaser is still farther
+// than kChaseCloseIn from the path's end; closer, it re-aims every frame, so it never brakes
+// for a point its victim has left.
+constexpr float kRechaseDistance = 0.25f;
+constexpr float kChaseCloseIn = 3.0f;
 
 LevelView* CurLevelView() {
     const auto& level = GameData::Instance().CurLevel();
@@ -58,6 +64,18 @@ void Enemy::SetDestination(Vec3 position) {
     engine::NavMeshPath path;
     agent->CalculatePath(position, path);
     agent->SetPath(path);
+    chased_.reset();
+}
+
+void Enemy::Chase(const std::shared_ptr<Neutral>& victim) {
+    const Vec3 at = victim->View()->transform().position();
+    const engine::NavMeshAgent* agent = view_->agent.Get();
+    if (agent && agent->hasPath() && agent->remainingDistance() > kChaseCloseIn &&
+        chased_.lock() == victim && engine::Distance(at, chasedAt_) <= kRechaseDistance)
+        return;
+    SetDestination(at);
+    chased_ = victim;
+    chasedAt_ = at;
 }
 
 void Enemy::SetNextDestination() {
@@ -104,7 +122,7 @@ void Enemy::OnUpdate() {
         case EnemyType::boss:
             if (carrying) break;
             if (std::shared_ptr<Neutral> n = GetNearestNeutral()) {
-                SetDestination(n->View()->transform().position());
+                Chase(n);
             } else {
                 type = EnemyType::normal;
                 SetNextDestination();

@@ -138,13 +138,34 @@ TEST_F(EnemyTest, APlainEnemyCarriesItsVictimToTheDropPointWhereItDies) {
     EXPECT_TRUE(victimView.IsNull());
 }
 
+TEST_F(EnemyTest, AChaserFollowsItsVictimWhereverItGoes) {
+    auto n = PlaceNeutral({6, 0, 0});
+    auto e = PlaceEnemy(EnemyType::withClub, {-6, 0, 0});
+    auto victim = [&] { return n->View()->transform().position(); };
+    n->View()->agent->isStopped = true;  // moved by hand only
+    Frames(1);
+    testsupport::ExpectNear(Heading(e), victim(), 0.3f);
+    // Far off: a victim that has gone elsewhere is followed there at once.
+    n->View()->agent->Warp({6, 0, 6});
+    Frames(1);
+    testsupport::ExpectNear(Heading(e), victim(), 0.3f);
+    // Close by: every step of the victim counts, so the chaser never brakes short of it.
+    for (int i = 0;
+         i < 1800 && engine::Distance(e->View()->transform().position(), victim()) > 2.5f; ++i)
+        Frames(1);
+    ASSERT_FALSE(n->dead());
+    n->View()->agent->Warp(victim() + Vec3{0, 0, 0.2f});
+    Frames(1);
+    testsupport::ExpectNear(Heading(e), victim(), 0.1f);
+}
+
 TEST_F(EnemyTest, ChasersAskForPathsOnTheExistingMesh) {
     for (int i = 0; i < 8; ++i) PlaceNeutral({-24.0f + 6.0f * static_cast<float>(i), 0, -25});
     for (int i = 0; i < 12; ++i)
         PlaceEnemy(i % 2 ? EnemyType::withClub : EnemyType::boss,
                    {-22.0f + 4.0f * static_cast<float>(i), 0, 10});
     const int builds = engine::NavMesh::BuildCount();
-    RunFor(1.0);  // every chaser computes a new path every frame
+    RunFor(1.0);  // chasers ask for paths as their victims move
     EXPECT_EQ(engine::NavMesh::BuildCount(), builds);
 }
 
