@@ -128,11 +128,10 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
 
     // The erosion: a chamfer distance (2 along an axis, 3 across) from every span that lacks a
     // walkable neighbour, in Recast's two sweeps; spans nearer than the radius become unwalkable.
-    // Recast steps across only through a linked neighbour's link; here every inner span (all
-    // four links) steps across freely, which gives the same distances: when that link is
-    // missing, the neighbour lacks one and is at distance 0, so the span is at 2 already, less
-    // than any step across. Columns that are not inner stay at 0 and are never stepped from
-    // unless linked.
+    // Recast steps across only through an axis neighbour's link; here every inner span (all
+    // four links) steps across freely, which gives the same distances: where that link is
+    // missing, the axis neighbour is not inner, so it is at distance 0 and the span at 2
+    // already, less than any step across (3). Columns that are not inner stay at 0.
     std::vector<unsigned char> dist(n, 0);
     unsigned char* d = dist.data();
     const unsigned char* l = links.data();
