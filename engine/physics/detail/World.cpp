@@ -288,8 +288,7 @@ ShapeFields FieldsOf(const Collider& c) {
     return f;
 }
 
-ShapePose PoseOf(const Collider& c) {
-    const Transform& t = c.gameObject().transform();
+ShapePose PoseOf(const Collider& c, const Transform& t) {
     Vec3 s = t.lossyScale();
     ShapePose pose;
     pose.rotation = t.rotation();
@@ -399,6 +398,7 @@ void World::Add(Collider& c) {
     auto e = std::make_unique<Entry>();
     e->collider = &c;
     e->go = &c.gameObject();
+    e->transform = &e->go->transform();
     e->id = nextId_++;
     e->index = entries_.size();
     c.entry_ = e.get();
@@ -490,7 +490,7 @@ void World::RefreshObject(GameObject& go) {
 
 bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     const Collider& c = *e.collider;
-    const Transform& tf = e.go->transform();
+    const Transform& tf = *e.transform;
     if (lookUp) {
         e.bodyOnObject = LiveBodyOn(*e.go);
         e.attached = c.attachedRigidbody();
@@ -520,7 +520,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
     }
     e.placement = placement;
     e.fields = fields;
-    ShapePose pose = PoseOf(c);
+    ShapePose pose = PoseOf(c, tf);
 
     bool rebuild = e.dirty || !e.object || kind != e.kind || body != e.body ||
                    c.isTrigger != e.trigger || !(pose.key == e.key) ||
@@ -715,7 +715,16 @@ void World::SyncTransforms() {
     dynamic_.clear();
     const bool lookUp = lookupsStale_;
     lookupsStale_ = false;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The entries, their colliders and transforms lie all over the heap: ask for the next
+        // ones early (an entry four ahead, then what the entry two ahead points at).
+        if (i + 4 < n) __builtin_prefetch(entries_[i + 4].get());
+        if (i + 2 < n) {
+            const Entry& next = *entries_[i + 2];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(next.transform);
+        }
         Entry& e = *entries_[i];
         Refresh(e, &released, lookUp || e.lookUp);
         e.lookUp = false;

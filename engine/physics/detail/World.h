@@ -48,7 +48,10 @@ struct ShapePose {
     Quat rotation;
     Vec3 offset;  // scaled centre, in the object's rotated frame
 };
-ShapePose PoseOf(const Collider& c);
+ShapePose PoseOf(const Collider& c, const Transform& t);  // t: the collider's transform
+inline ShapePose PoseOf(const Collider& c) {
+    return PoseOf(c, c.transform());
+}
 float SurfaceDistance(const ShapeKey& key, Vec3 position, Quat rotation, Vec3 point);
 
 // The collider's own shape fields: a change means the shape must be looked at again.
@@ -71,11 +74,12 @@ struct Entry {
     PlacedShape placed;             // key, position and rotation as the trigger test takes them
 
     std::size_t index = 0;
-    Rigidbody* body = nullptr;          // the Rigidbody this collider is the shape of
-    std::uint64_t ancestry = 0;         // the parent chain `attached` was looked up along
-    bool dirty = false;                 // rebuild at the next refresh
-    bool lookUp = false;                // look the bodies up at the next refresh
-    Rigidbody* bodyOnObject = nullptr;  // the live Rigidbody on this object, looked up on change
+    const Transform* transform = nullptr;  // the object's, for its life
+    Rigidbody* body = nullptr;             // the Rigidbody this collider is the shape of
+    std::uint64_t ancestry = 0;            // the parent chain `attached` was looked up along
+    bool dirty = false;                    // rebuild at the next refresh
+    bool lookUp = false;                   // look the bodies up at the next refresh
+    Rigidbody* bodyOnObject = nullptr;     // the live Rigidbody on this object, looked up on change
     // What the pose was last computed from: unchanged placement and fields mean no work.
     std::uint64_t placement = 0;
     ShapeFields fields;
