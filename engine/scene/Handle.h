@@ -19,12 +19,21 @@ class Handle {
   public:
     Handle() = default;
     Handle(std::nullptr_t) {}
-    Handle(const std::shared_ptr<T>& p) : ptr_(p) {}
+    Handle(const std::shared_ptr<T>& p) : ptr_(p), raw_(p.get()) {}
     template <class U>
-    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& o) : ptr_(o.Weak()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& o) {
+        // Converted while alive (a dangling pointer is never adjusted).
+        std::shared_ptr<T> p = o.Weak().lock();
+        ptr_ = p;
+        raw_ = p.get();
+    }
 
-    // Null when the target has been destroyed (or was never set).
-    T* Get() const { return Lock().get(); }
+    // Null when the target has been destroyed (or was never set). Reads the pointer kept
+    // beside the weak one, so asking costs no reference counting.
+    T* Get() const {
+        if (!raw_ || ptr_.expired() || IsDestroyedObject(*raw_)) return nullptr;
+        return raw_;
+    }
     std::shared_ptr<T> Lock() const {
         auto p = ptr_.lock();
         if (p && IsDestroyedObject(*p)) return nullptr;
@@ -34,7 +43,10 @@ class Handle {
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsNull() const { return Get() == nullptr; }
-    void Reset() { ptr_.reset(); }
+    void Reset() {
+        ptr_.reset();
+        raw_ = nullptr;
+    }
 
     // Identity: two handles are equal when they name the same object (or both nothing).
     template <class U>
@@ -47,6 +59,7 @@ class Handle {
 
   private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;  // read only while ptr_ has not expired
 };
 
 template <class T, class U>

@@ -53,27 +53,21 @@ void Transform::ForgetTree() {
     for (auto& child : children_) child->transform().Forget();
 }
 
-Vec3 Transform::position() const {
-    if (!(known_ & kPositionKnown)) {
-        worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-        known_ |= kPositionKnown;
-    }
+Vec3 Transform::WorkOutPosition() const {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    known_ |= kPositionKnown;
     return worldPosition_;
 }
 
-Quat Transform::rotation() const {
-    if (!(known_ & kRotationKnown)) {
-        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-        known_ |= kRotationKnown;
-    }
+Quat Transform::WorkOutRotation() const {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    known_ |= kRotationKnown;
     return worldRotation_;
 }
 
-Vec3 Transform::lossyScale() const {
-    if (!(known_ & kScaleKnown)) {
-        worldScale_ = parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
-        known_ |= kScaleKnown;
-    }
+Vec3 Transform::WorkOutScale() const {
+    worldScale_ = parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+    known_ |= kScaleKnown;
     return worldScale_;
 }
 
@@ -90,10 +84,6 @@ void Transform::SetRotation(Quat q) {
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
     SetPosition(p);
     SetRotation(q);
-}
-
-Vec3 Transform::TransformPoint(Vec3 local) const {
-    return position() + rotation() * Scale(lossyScale(), local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

@@ -59,9 +59,11 @@ class Transform final : public ComponentOf<Transform> {
     }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    // The world placement; what is known from the last time it was worked out is returned
+    // at once.
+    Vec3 position() const { return (known_ & kPositionKnown) ? worldPosition_ : WorkOutPosition(); }
+    Quat rotation() const { return (known_ & kRotationKnown) ? worldRotation_ : WorkOutRotation(); }
+    Vec3 lossyScale() const { return (known_ & kScaleKnown) ? worldScale_ : WorkOutScale(); }
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
@@ -72,7 +74,9 @@ class Transform final : public ComponentOf<Transform> {
     Vec3 right() const { return rotation() * Vec3::Right(); }
     Vec3 up() const { return rotation() * Vec3::Up(); }
 
-    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 TransformPoint(Vec3 local) const {
+        return position() + rotation() * Scale(lossyScale(), local);
+    }
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
 
@@ -106,6 +110,9 @@ class Transform final : public ComponentOf<Transform> {
         if (known_) ForgetTree();  // else nothing below is known either
     }
     void ForgetTree();
+    Vec3 WorkOutPosition() const;
+    Quat WorkOutRotation() const;
+    Vec3 WorkOutScale() const;
 
     Vec3 localPosition_{};
     Quat localRotation_{};

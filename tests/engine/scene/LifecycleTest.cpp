@@ -116,6 +116,30 @@ TEST_F(LifecycleTest, PooledComponentsStartInTheOrderTheyFirstCameAlive) {
     EXPECT_EQ(starts, (Calls{"a.Start", "b.Start", "c.Start"}));
 }
 
+// A component whose Component part does not start where the object does.
+struct Tagged {
+    int tagValue = 7;
+};
+class TwoBases final : public Tagged, public engine::ComponentOf<TwoBases> {
+  public:
+    static constexpr const char* kTypeName = "TwoBases";
+};
+
+TEST_F(LifecycleTest, AHandleTakenAsABaseTypeNamesTheSameObjectUntilItGoes) {
+    engine::GameObject* go = Spawn("two");
+    auto* two = go->AddComponent<TwoBases>();
+    engine::Handle<engine::Component> base(engine::HandleTo(two));
+    ASSERT_EQ(base.Get(), static_cast<engine::Component*>(two));
+    EXPECT_EQ(base, engine::HandleTo(two));
+    engine::Handle<engine::Component> copy = base;
+    engine::Destroy(go);
+    Frames(1);
+    EXPECT_TRUE(base.IsNull());
+    EXPECT_TRUE(copy.IsNull());
+    engine::Handle<TwoBases> gone;
+    EXPECT_TRUE(engine::Handle<engine::Component>(gone).IsNull());
+}
+
 TEST_F(LifecycleTest, DelayedDestroyHappensAtTheEndOfTheFrameOnceTheDelayHasPassed) {
     engine::GameObject* go = nullptr;
     SpawnRecorder("d", &go);
