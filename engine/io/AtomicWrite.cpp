@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace engine {
 namespace {
@@ -36,8 +37,11 @@ bool SyncFolderOf(const std::string& path) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& why) {
-    std::string tmp = path + ".tmp";
-    // A temporary file left by a killed run is stale; never write through a link planted there.
+    // One temporary name per process: two runs saving the same file at once must not remove or
+    // rename each other's half-written temporary file.
+    std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    // A temporary file of ours left by a killed run (the number reused) is stale; never write
+    // through a link planted there.
     ::unlink(tmp.c_str());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -175,7 +175,9 @@ TEST(CommandLine, AReportThatCannotBeWrittenLeavesTheOldOne) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(dir.Read("report.json"), "{\"frames\": 1}\n");
-    EXPECT_FALSE(dir.Exists("report.json.tmp"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind("report.json.tmp", 0), std::string::npos)
+            << "no temporary file is left: " << e.path();
 }
 
 TEST(CommandLine, ALogFileThatFillsUpIsOneWarningOfOurs) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/io/AtomicWrite.h"
 #include "support/TempDir.h"
@@ -60,16 +64,25 @@ TEST(FileRead, OnlyRegularFilesWithinTheLimitAreRead) {
     }
 }
 
+// What the folder holds besides `name`: a temporary file left behind shows here.
+std::vector<std::string> OthersIn(const std::string& folder, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename() != name) out.push_back(e.path().filename().string());
+    return out;
+}
+
 TEST(FileRead, AnAtomicWriteReplacesWholeOrLeavesTheOldFile) {
     testsupport::TempDir dir;
     std::string why;
+    const std::string tmp = "r.json.tmp." + std::to_string(::getpid());
     ASSERT_TRUE(engine::WriteFileAtomically(dir.File("r.json"), "first\n", why)) << why;
     ASSERT_TRUE(engine::WriteFileAtomically(dir.File("r.json"), "second\n", why)) << why;
     EXPECT_EQ(dir.Read("r.json"), "second\n");
-    EXPECT_FALSE(dir.Exists("r.json.tmp"));
+    EXPECT_TRUE(OthersIn(dir.path(), "r.json").empty());
     // A stale temporary file (a killed run) or a link planted there is replaced, not followed.
     dir.Write("elsewhere", "keep");
-    fs::create_symlink(dir.File("elsewhere"), dir.File("r.json.tmp"));
+    fs::create_symlink(dir.File("elsewhere"), dir.File(tmp));
     ASSERT_TRUE(engine::WriteFileAtomically(dir.File("r.json"), "third\n", why)) << why;
     EXPECT_EQ(dir.Read("r.json"), "third\n");
     EXPECT_EQ(dir.Read("elsewhere"), "keep");
@@ -78,10 +91,48 @@ TEST(FileRead, AnAtomicWriteReplacesWholeOrLeavesTheOldFile) {
     EXPECT_FALSE(why.empty());
     fs::create_directory(dir.File("d"));
     dir.Write("d/r.json", "old");
-    fs::create_directory(dir.File("d/r.json.tmp/"));
-    dir.Write("d/r.json.tmp/inside", "x");
+    fs::create_directory(dir.File("d/" + tmp));
+    dir.Write("d/" + tmp + "/inside", "x");
     EXPECT_FALSE(engine::WriteFileAtomically(dir.File("d/r.json"), "new", why));
     EXPECT_EQ(dir.Read("d/r.json"), "old");
+    fs::create_directory(dir.File("e"));
+    fs::create_directory(dir.File("e/r.json"));
+    dir.Write("e/r.json/inside", "x");
+    EXPECT_FALSE(engine::WriteFileAtomically(dir.File("e/r.json"), "new", why));
+    EXPECT_EQ(dir.Read("e/r.json/inside"), "x");
+    EXPECT_EQ(OthersIn(dir.File("e"), "r.json"), std::vector<std::string>{});
+}
+
+// Two runs of the game saving their preferences at the same moment: every save succeeds and
+// the file is always one of the texts written, whole.
+TEST(FileRead, ProcessesWritingOneFileAtOnceEachWriteItWhole) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("prefs.json");
+    constexpr int kWriters = 4, kWrites = 60;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            const std::string text(4096, static_cast<char>('a' + w));
+            for (int i = 0; i < kWrites; ++i) {
+                std::string why;
+                if (!engine::WriteFileAtomically(path, text, why)) ++failures;
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    const std::string text = dir.Read("prefs.json");
+    ASSERT_EQ(text.size(), 4096u);
+    EXPECT_EQ(text, std::string(4096, text[0]));
+    EXPECT_TRUE(OthersIn(dir.path(), "prefs.json").empty());
 }
 
 }  // namespace

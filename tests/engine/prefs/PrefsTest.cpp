@@ -24,7 +24,8 @@ TEST_F(PrefsTest, ValuesPersistAndEachWriteIsComplete) {
     ASSERT_TRUE(Prefs::Open(dir.path()));
     EXPECT_FALSE(Prefs::HasKey("LevelIndex"));
     Prefs::SetInt("LevelIndex", 2);
-    EXPECT_FALSE(dir.Exists("prefs.json.tmp")) << "the temporary file is renamed into place";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename(), "prefs.json") << "the temporary file is renamed into place";
     ASSERT_TRUE(Prefs::Open(dir.path()));
     EXPECT_EQ(Prefs::GetInt("LevelIndex"), 2);
     Prefs::DeleteAll();
