@@ -27,7 +27,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "engine/ui/SpriteSheet.h"
-#include "engine/ui/UI.h"
 
 namespace app {
 namespace {
@@ -233,7 +232,9 @@ class WindowedPresenter final : public Presenter {
         render::UiPointer pointer;
         if (!paused) {
             const auto& f = engine::Input::Frame();
-            pointer.hovered = engine::UI::ButtonAt({f.x, f.y, 0});
+            pointer.over = true;
+            pointer.x = f.x;
+            pointer.y = f.y;
             pointer.held = f.pointerHeld;
         }
         auto ui = render::LayoutUi(engine::SceneManager::Instance(), pointer, &ui_->sprites());

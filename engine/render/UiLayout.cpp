@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/Scene.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::render {
@@ -14,17 +15,26 @@ constexpr float kDisabledAlpha = 0.5f;
 struct Entry {
     std::int32_t order;
     UiCommand command;
+    // An image on a button: tinted once the hovered button is known.
+    const Button* button = nullptr;
+    float alpha = 1.0f;
 };
 
 struct Walker {
     const UiPointer& pointer;
     SpriteAtlas* sprites;
     std::vector<Entry> entries;
+    // The topmost pointer target so far (the pointer's own rules: see engine::UI::ButtonAt).
+    GameObject* hit = nullptr;
+    std::int32_t hitOrder = 0;
 
-    void Visit(const GameObject& g, float alpha, std::int32_t order, bool inCanvas) {
+    void Visit(GameObject& g, float alpha, std::int32_t order, bool inCanvas, bool blocks) {
         if (!g.activeSelf()) return;
         for (auto* cg : g.GetComponents<CanvasGroup>())
-            if (cg->enabled()) alpha *= cg->alpha;
+            if (cg->enabled()) {
+                alpha *= cg->alpha;
+                blocks = blocks && cg->blocksRaycasts;
+            }
         if (alpha <= 0.0f) return;
         if (auto* c = g.GetComponent<Canvas>()) {
             if (!c->enabled()) return;
@@ -32,6 +42,11 @@ struct Walker {
             inCanvas = true;
         }
         auto* rt = g.GetComponent<RectTransform>();
+        if (pointer.over && blocks && rt && (!hit || order >= hitOrder) &&
+            rt->screenRect().Contains(pointer.x, pointer.y) && UI::IsPointerTarget(g)) {
+            hit = &g;
+            hitOrder = order;
+        }
         if (inCanvas && rt) Draw(g, *rt, alpha, order);
         // A button that cannot be clicked fades its label and icon with its own image.
         for (auto* b : g.GetComponents<Button>())
@@ -39,7 +54,8 @@ struct Walker {
                 alpha *= kDisabledAlpha;
                 break;
             }
-        for (const auto& child : g.transform().Children()) Visit(*child, alpha, order, inCanvas);
+        for (const auto& child : g.transform().Children())
+            Visit(*child, alpha, order, inCanvas, blocks);
     }
 
     void Draw(const GameObject& g, const RectTransform& rt, float alpha, std::int32_t order) {
@@ -64,9 +80,11 @@ struct Walker {
             }
             c.color = image->color;
             if (button) {
-                bool hovered = pointer.hovered == button;
-                c.color =
-                    ButtonTint(c.color, button->IsInteractable(), hovered, hovered && pointer.held);
+                // Whether hovered or not, the tint keeps the alpha, so the test below holds.
+                Color idle = ButtonTint(c.color, button->IsInteractable(), false, false);
+                if (c.rect.width > 0 && c.rect.height > 0 && idle.a * alpha > 0)
+                    entries.push_back({order, std::move(c), button, alpha});
+                continue;
             }
             c.color.a *= alpha;
             if (c.rect.width > 0 && c.rect.height > 0 && c.color.a > 0)
@@ -115,7 +133,15 @@ Color ButtonTint(Color base, bool interactable, bool hovered, bool pressed) {
 std::vector<UiCommand> LayoutUi(const SceneManager& scene, const UiPointer& pointer,
                                 SpriteAtlas* sprites) {
     Walker w{pointer, sprites, {}};
-    for (const auto& root : scene.Roots()) w.Visit(*root, 1.0f, 0, false);
+    for (const auto& root : scene.Roots()) w.Visit(*root, 1.0f, 0, false, true);
+    const Button* hovered = UI::ButtonOf(w.hit);
+    for (auto& e : w.entries) {
+        if (!e.button) continue;
+        bool over = e.button == hovered;
+        e.command.color =
+            ButtonTint(e.command.color, e.button->IsInteractable(), over, over && pointer.held);
+        e.command.color.a *= e.alpha;
+    }
     std::stable_sort(w.entries.begin(), w.entries.end(),
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
     std::vector<UiCommand> out;

@@ -38,9 +38,12 @@ struct UiCommand {
     int fontSize = 14;
 };
 
+// The button under the pointer is found during the same walk, by the pointer's own rules
+// (engine::UI::ButtonAt), so the UI is not searched a second time for it.
 struct UiPointer {
-    const Button* hovered = nullptr;  // the button a press would go to
-    bool held = false;                // the pointer is held down
+    bool over = false;   // the pointer is on the screen and may hover buttons
+    float x = 0, y = 0;  // screen pixels, origin bottom-left
+    bool held = false;   // the pointer is held down
 };
 
 // `sprites` null: no pictures (sprite images draw as rounded rectangles).

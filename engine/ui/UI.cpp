@@ -96,6 +96,14 @@ GameObject* UI::RaycastTop(Vec3 screen) {
     return s.best;
 }
 
+bool UI::IsPointerTarget(const GameObject& object) {
+    return IsTarget(object);
+}
+
+Button* UI::ButtonOf(GameObject* target) {
+    return ButtonAbove(target);
+}
+
 Button* UI::ButtonAt(Vec3 screen) {
     return ButtonAbove(RaycastTop(screen));
 }

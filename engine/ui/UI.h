@@ -27,6 +27,11 @@ class UI {
     static GameObject* RaycastTop(Vec3 screen);
     // The button a press at `screen` would go to (interactable or not), or null.
     static Button* ButtonAt(Vec3 screen);
+    // The pieces of that search, for a walk that visits the UI anyway (the renderer's layout):
+    // whether an object takes the pointer (under groups that block it), and the button a hit
+    // on `target` goes to.
+    static bool IsPointerTarget(const GameObject& object);
+    static Button* ButtonOf(GameObject* target);
     // Clicks the button on the object at a scene path ("Canvas/WinScreen/ContinueButton") as a
     // press and release over it would: only when it is interactable (Button::IsInteractable).
     // False when there is no such button or it may not be clicked.

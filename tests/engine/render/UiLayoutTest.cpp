@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/UiLayout.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
 #include "support/EngineFixture.h"
 
@@ -172,10 +173,13 @@ TEST_F(UiLayoutTest, ButtonImagesShowHoverPressAndDisabled) {
     Image(go, {0.5f, 0.5f, 0.5f, 1});
     auto* button = go->AddComponent<engine::Button>();
     float idle = Layout()[0].color.r;
-    float hover = Layout({button, false})[0].color.r;
-    float pressed = Layout({button, true})[0].color.r;
+    float away = Layout({true, 10, 10, false})[0].color.r;
+    float hover = Layout({true, 400, 300, false})[0].color.r;
+    float pressed = Layout({true, 400, 300, true})[0].color.r;
+    EXPECT_EQ(away, idle);
     EXPECT_GT(hover, idle);
     EXPECT_LT(pressed, idle);
+    EXPECT_EQ(Layout({false, 400, 300, false})[0].color.r, idle) << "no pointer, no hover";
     button->interactable = false;
     EXPECT_LT(Layout()[0].color.a, 1.0f);
 }
@@ -199,6 +203,55 @@ TEST_F(UiLayoutTest, WhatLiesOnADisabledButtonFadesWithIt) {
     EXPECT_EQ(ui[1].color.a, ui[0].color.a) << "the icon fades as the button does";
     EXPECT_EQ(ui[2].color.a, ui[0].color.a) << "and so does the label";
     EXPECT_LT(ui[2].color.a, 1.0f);
+}
+
+// The layout finds the hovered button in its own walk; it must be the one a press goes to.
+TEST_F(UiLayoutTest, TheHoveredButtonIsTheOneAPressWouldReach) {
+    const Color base{0.2f, 0.2f, 0.2f, 1};
+    auto button = [&](GameObject* parent, const std::string& name, Vec3 size, Vec3 at) {
+        GameObject* g = Rect(parent, name, size);
+        g->GetComponent<engine::RectTransform>()->anchoredPosition = at;
+        Image(g, base);
+        return g->AddComponent<engine::Button>();
+    };
+    GameObject* high = Canvas("High", 5);  // earlier in the hierarchy, yet above
+    GameObject* low = Canvas("Low", 0);
+    button(high, "HighButton", {120, 80, 0}, {150, 0, 0});
+    engine::Button* wide = button(low, "Wide", {400, 200, 0}, {0, 0, 0});
+    button(&wide->gameObject(), "OnWide", {60, 40, 0}, {-40, -80, 0});
+    button(low, "Over", {160, 120, 0}, {100, 0, 0});
+    button(low, "Disabled", {100, 100, 0}, {-120, 0, 0})->interactable = false;
+    GameObject* blocker = Rect(low, "Blocker", {80, 80, 0});
+    blocker->GetComponent<engine::RectTransform>()->anchoredPosition = {-150, 60, 0};
+    Image(blocker, {0.9f, 0.1f, 0.1f, 1});
+    GameObject* ghost = Rect(low, "Ghost", {800, 600, 0});
+    ghost->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    button(ghost, "GhostButton", {100, 100, 0}, {0, -60, 0});
+    GameObject* hidden = Rect(low, "Hidden", {800, 600, 0});
+    hidden->AddComponent<engine::CanvasGroup>()->alpha = 0;
+    button(hidden, "HiddenButton", {100, 100, 0}, {60, 60, 0});
+
+    int hovers = 0;
+    for (float x = 5; x < 800; x += 15)
+        for (float y = 5; y < 600; y += 15) {
+            engine::Button* expected = engine::UI::ButtonAt({x, y, 0});
+            if (expected && !expected->IsInteractable()) expected = nullptr;
+            std::vector<engine::ScreenRect> lit;
+            for (const auto& c : Layout({true, x, y, false}))
+                if (c.color.g > base.g + 0.01f) lit.push_back(c.rect);
+            if (!expected) {
+                EXPECT_TRUE(lit.empty()) << "at " << x << "," << y;
+                continue;
+            }
+            ++hovers;
+            engine::ScreenRect want =
+                expected->gameObject().GetComponent<engine::RectTransform>()->screenRect();
+            ASSERT_EQ(lit.size(), 1u) << "at " << x << "," << y;
+            EXPECT_EQ(lit[0].x, want.x)
+                << "at " << x << "," << y << ": " << expected->gameObject().name;
+            EXPECT_EQ(lit[0].y, want.y) << "at " << x << "," << y;
+        }
+    EXPECT_GT(hovers, 100) << "the points cover the buttons";
 }
 
 }  // namespace
