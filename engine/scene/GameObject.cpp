@@ -8,7 +8,7 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject::~GameObject() {
     // Children go first, so every component outlives the ones below it.
-    if (transform_) transform_->children_.clear();
+    if (transform_) transform_->ClearChildren();
     components_.clear();
 }
 

@@ -138,7 +138,7 @@ void SceneManager::DetachFromOwner(GameObject* object) {
     auto self = object->shared_from_this();
     Transform& t = object->transform();
     if (t.parent_) {
-        std::erase(t.parent_->children_, self);
+        t.parent_->RemoveChild(self);
         t.parent_ = nullptr;
         t.Changed();
         ++Transform::hierarchyChanges_;

@@ -50,7 +50,22 @@ Transform* Transform::Find(const std::string& path) const {
 
 void Transform::ForgetTree() {
     known_ = 0;
-    for (auto& child : children_) child->transform().Forget();
+    for (Transform* child : childTransforms_) child->Forget();
+}
+
+void Transform::AddChild(const std::shared_ptr<GameObject>& child) {
+    children_.push_back(child);
+    childTransforms_.push_back(&child->transform());
+}
+
+void Transform::RemoveChild(const std::shared_ptr<GameObject>& child) {
+    std::erase(childTransforms_, &child->transform());
+    std::erase(children_, child);
+}
+
+void Transform::ClearChildren() {
+    childTransforms_.clear();
+    children_.clear();
 }
 
 Vec3 Transform::WorkOutPosition() const {
@@ -117,7 +132,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     // Leave the old owner.
     if (parent_) {
-        std::erase(parent_->children_, self);
+        parent_->RemoveChild(self);
     } else if (go.InScene()) {
         std::erase(sm.roots_, self);
     }
@@ -127,7 +142,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool wasInScene = go.InScene();
     bool inScene;
     if (newParent) {
-        newParent->children_.push_back(self);
+        newParent->AddChild(self);
         // A parent being destroyed takes its new children along, unawoken.
         inScene = newParent->gameObject().InScene() && !newParent->gameObject().IsDestroyed();
     } else {

@@ -110,6 +110,10 @@ class Transform final : public ComponentOf<Transform> {
         if (known_) ForgetTree();  // else nothing below is known either
     }
     void ForgetTree();
+    // The only ways children join or leave: both lists stay in step.
+    void AddChild(const std::shared_ptr<GameObject>& child);
+    void RemoveChild(const std::shared_ptr<GameObject>& child);
+    void ClearChildren();
     Vec3 WorkOutPosition() const;
     Quat WorkOutRotation() const;
     Vec3 WorkOutScale() const;
@@ -128,6 +132,7 @@ class Transform final : public ComponentOf<Transform> {
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_{1, 1, 1};
     std::vector<std::shared_ptr<GameObject>> children_;
+    std::vector<Transform*> childTransforms_;  // the children's transforms, in the same order
     static inline std::uint64_t hierarchyChanges_ = 0;
 };
 
