@@ -35,7 +35,7 @@ bool LayerIn(const GameObject& go, LayerMask mask) {
 
 Rigidbody* LiveBodyOn(const GameObject& go) {
     for (auto& c : go.Components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->IsLive()) return rb;
+        if (auto* rb = ComponentCast<Rigidbody>(c.get()); rb && rb->IsLive()) return rb;
     return nullptr;
 }
 
