@@ -7,8 +7,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
 #include "engine/scene/Scene.h"
-#include "support/EngineFixture.h"
-#include "support/TempDir.h"
+#include "support/DataDirFixture.h"
 
 namespace {
 
@@ -30,17 +29,11 @@ constexpr const char* kController = R"({
                   {"from": "any", "to": "Die", "trigger": "Die", "canTransitionToSelf": false}]
 })";
 
-class AnimatorTest : public testsupport::EngineTest {
+class AnimatorTest : public testsupport::DataDirTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::SetDataDir(dir.path());
-        engine::Assets::ClearCache();
+        DataDirTest::SetUp();
         dir.Write("anim/body.json", kController);
-    }
-    void TearDown() override {
-        engine::Assets::ClearCache();
-        EngineTest::TearDown();
     }
     Animator* MakeAnimator() {
         auto* a = Spawn("Body")->AddComponent<Animator>();
@@ -51,7 +44,6 @@ class AnimatorTest : public testsupport::EngineTest {
     }
     static std::string State(const Animator& a) { return a.currentStateName(); }
     static float Time(const Animator& a) { return a.GetCurrentAnimatorStateInfo(0).normalizedTime; }
-    testsupport::TempDir dir;
 };
 
 TEST_F(AnimatorTest, StartsInTheDefaultStateAndTriggersFireTheirTransitionOnce) {

@@ -8,8 +8,8 @@
 #include "engine/assets/DataError.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/scene/Scene.h"
+#include "support/DataDirFixture.h"
 #include "support/EngineFixture.h"
-#include "support/TempDir.h"
 #include "support/VecAsserts.h"
 
 namespace {
@@ -174,23 +174,16 @@ TEST_F(BodyPoseTest, ABoneThatLeftTheBodyIsLeftAlone) {
     testsupport::ExpectNear(hand->transform().localPosition(), (Vec3{5, 5, 5}), 1e-6f);
 }
 
-class AnimatorPoseTest : public testsupport::EngineTest {
+class AnimatorPoseTest : public testsupport::DataDirTest {
   protected:
-    testsupport::TempDir dir;
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::SetDataDir(dir.path());
-        engine::Assets::ClearCache();
+        DataDirTest::SetUp();
         dir.Write("anim/body.json", R"({"states": [
             {"name": "Swing", "length": 1.0, "loop": true, "clip": "anim/swing.json"},
             {"name": "Still", "length": 1.0}],
           "transitions": [{"from": "Swing", "to": "Still", "trigger": "Stop"}]})");
         dir.Write("anim/swing.json", R"({"tracks": [{"bones": ["Arm"],
             "keys": [{"time": 0, "rotation": [0, 0, 0]}, {"time": 1, "rotation": [0, 0, 80]}]}]})");
-    }
-    void TearDown() override {
-        engine::Assets::ClearCache();
-        EngineTest::TearDown();
     }
 };
 

@@ -6,8 +6,7 @@
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Prefab.h"
-#include "support/EngineFixture.h"
-#include "support/TempDir.h"
+#include "support/DataDirFixture.h"
 
 namespace {
 
@@ -43,22 +42,15 @@ class Probe : public engine::ComponentOf<Probe> {
     }
 };
 
-class SceneFileTest : public testsupport::EngineTest {
+class SceneFileTest : public testsupport::DataDirTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        DataDirTest::SetUp();
         engine::ComponentRegistry::Register<Probe>();
-        engine::Assets::SetDataDir(dir.path());
-        engine::Assets::ClearCache();
         dir.Write("settings.json", R"({"count": 3, "names": ["a", "b"]})");
         dir.Write("probe.json",
                   R"({"name": "Spawned", "components": [{"type": "Probe", "speed": 9}]})");
     }
-    void TearDown() override {
-        engine::Assets::ClearCache();
-        EngineTest::TearDown();
-    }
-    testsupport::TempDir dir;
 };
 
 TEST_F(SceneFileTest, LoadsObjectsComponentsReferencesTemplatesAndAssets) {

@@ -14,8 +14,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpritePaint.h"
 #include "engine/ui/SpriteSheet.h"
-#include "support/EngineFixture.h"
-#include "support/TempDir.h"
+#include "support/DataDirFixture.h"
 
 namespace {
 
@@ -24,18 +23,8 @@ using engine::ShapeKind;
 using engine::SpriteDrawing;
 using engine::SpriteShape;
 
-class SpriteSheetTest : public testsupport::EngineTest {
+class SpriteSheetTest : public testsupport::DataDirTest {
   protected:
-    testsupport::TempDir dir;
-    void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::SetDataDir(dir.path());
-        engine::Assets::ClearCache();
-    }
-    void TearDown() override {
-        engine::Assets::ClearCache();
-        EngineTest::TearDown();
-    }
     std::vector<SpriteDrawing> Load(const std::string& sprites) {
         engine::Assets::ClearCache();
         dir.Write("sprites.json", "{\"sprites\": [" + sprites + "]}");
