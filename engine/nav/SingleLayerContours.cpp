@@ -371,68 +371,74 @@ void FreeContours(std::vector<rcContour>& conts) {
 bool BuildSingleLayerContours(const rcCompactHeightfield& chf, float maxError, rcContourSet& cset) {
     const int w = chf.width, h = chf.height;
     if (chf.borderSize != 0 || w < 1 || h < 1) return false;
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
 
-    // Region id of each column's span (0 where none), and the guards.
-    std::vector<unsigned short> regionOf(n, 0);
-    for (std::size_t c = 0; c < n; ++c) {
-        const rcCompactCell& cell = chf.cells[c];
-        if (cell.count > 1) return false;
-        if (cell.count == 0) continue;
-        regionOf[c] = chf.spans[cell.index].reg;
-        if (regionOf[c] & RC_BORDER_REG) return false;
+    // Region id of each column's span (0 where none, and around the grid), and the guards.
+    const std::size_t pw = static_cast<std::size_t>(w) + 2;
+    std::vector<unsigned short> regionOf(pw * (static_cast<std::size_t>(h) + 2), 0);
+    for (int z = 0; z < h; ++z) {
+        const rcCompactCell* cells = &chf.cells[static_cast<std::size_t>(z) * w];
+        unsigned short* row = &regionOf[(static_cast<std::size_t>(z) + 1) * pw + 1];
+        for (int x = 0; x < w; ++x) {
+            if (cells[x].count > 1) return false;
+            if (cells[x].count == 1) row[x] = chf.spans[cells[x].index].reg;
+            if (row[x] & RC_BORDER_REG) return false;
+        }
     }
 
-    // The sides of each region span that do not lead to a linked span of the same region.
+    // The sides of each region span that do not lead to a linked span of the same region, and
+    // the spans (row by row) where a contour may start: those with some sides of each kind.
     std::vector<unsigned char> flags(static_cast<std::size_t>(chf.spanCount), 0);
-    const std::ptrdiff_t step[4] = {-1, w, 1, -w};  // Recast's directions: -x, +z, +x, -z
-    for (std::size_t c = 0; c < n; ++c) {
-        const unsigned short reg = regionOf[c];
-        if (!reg) continue;
-        const rcCompactSpan& s = chf.spans[chf.cells[c].index];
-        unsigned int same = 0;
-        for (unsigned int dir = 0; dir < 4; ++dir)
-            if (rcGetCon(s, static_cast<int>(dir)) != RC_NOT_CONNECTED &&
-                regionOf[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + step[dir])] ==
-                    reg)
-                same |= 1u << dir;
-        flags[chf.cells[c].index] = static_cast<unsigned char>(same ^ 0xf);
+    std::vector<int> starts;
+    const auto linked = [](unsigned int con, int dir) {
+        return ((con >> (dir * 6)) & 0x3f) != 0x3f;
+    };
+    for (int z = 0; z < h; ++z) {
+        const rcCompactCell* cells = &chf.cells[static_cast<std::size_t>(z) * w];
+        const unsigned short* row = &regionOf[(static_cast<std::size_t>(z) + 1) * pw + 1];
+        for (int x = 0; x < w; ++x) {
+            const unsigned short reg = row[x];
+            if (!reg) continue;
+            const unsigned int con = chf.spans[cells[x].index].con;
+            const unsigned int same =
+                static_cast<unsigned int>(linked(con, 0) && row[x - 1] == reg) |
+                static_cast<unsigned int>(linked(con, 1) && row[x + pw] == reg) << 1 |
+                static_cast<unsigned int>(linked(con, 2) && row[x + 1] == reg) << 2 |
+                static_cast<unsigned int>(linked(con, 3) && row[x - pw] == reg) << 3;
+            flags[cells[x].index] = static_cast<unsigned char>(same ^ 0xf);
+            if (same != 0 && same != 0xf) starts.push_back(x + z * w);
+        }
     }
 
-    // Trace and simplify each contour from its first span row by row.
+    // Trace and simplify each contour from its first span row by row. (A span with every side
+    // bordering is a region of its own with no contour; tracing never reaches it.)
     std::vector<rcContour> conts;
     Points points, simplified;
-    for (int z = 0; z < h; ++z)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t c = static_cast<std::size_t>(x) + static_cast<std::size_t>(z) * w;
-            if (!regionOf[c]) continue;
-            const int i = static_cast<int>(chf.cells[c].index);
-            if (flags[i] == 0 || flags[i] == 0xf) {
-                flags[i] = 0;  // no border, or a lone span: no contour
-                continue;
-            }
-            points.clear();
-            simplified.clear();
-            WalkContour(chf, x, z, i, flags.data(), points);
-            SimplifyContour(points, simplified, maxError);
-            RemoveDegenerateSegments(simplified);
-            if (simplified.size() / 4 < 3) continue;
-            rcContour cont{};
-            cont.nverts = static_cast<int>(simplified.size() / 4);
-            cont.nrverts = static_cast<int>(points.size() / 4);
-            cont.verts = static_cast<int*>(rcAlloc(sizeof(int) * simplified.size(), RC_ALLOC_PERM));
-            cont.rverts = static_cast<int*>(rcAlloc(sizeof(int) * points.size(), RC_ALLOC_PERM));
-            if (!cont.verts || !cont.rverts) {
-                rcFree(cont.verts), rcFree(cont.rverts);
-                FreeContours(conts);
-                return false;
-            }
-            std::copy(simplified.begin(), simplified.end(), cont.verts);
-            std::copy(points.begin(), points.end(), cont.rverts);
-            cont.reg = regionOf[c];
-            cont.area = chf.areas[i];
-            conts.push_back(cont);
+    for (const int c : starts) {
+        const int x = c % w, z = c / w;
+        const int i = static_cast<int>(chf.cells[c].index);
+        if (flags[i] == 0) continue;  // traced already
+        points.clear();
+        simplified.clear();
+        WalkContour(chf, x, z, i, flags.data(), points);
+        SimplifyContour(points, simplified, maxError);
+        RemoveDegenerateSegments(simplified);
+        if (simplified.size() / 4 < 3) continue;
+        rcContour cont{};
+        cont.nverts = static_cast<int>(simplified.size() / 4);
+        cont.nrverts = static_cast<int>(points.size() / 4);
+        cont.verts = static_cast<int*>(rcAlloc(sizeof(int) * simplified.size(), RC_ALLOC_PERM));
+        cont.rverts = static_cast<int*>(rcAlloc(sizeof(int) * points.size(), RC_ALLOC_PERM));
+        if (!cont.verts || !cont.rverts) {
+            rcFree(cont.verts), rcFree(cont.rverts);
+            FreeContours(conts);
+            return false;
         }
+        std::copy(simplified.begin(), simplified.end(), cont.verts);
+        std::copy(points.begin(), points.end(), cont.rverts);
+        cont.reg = chf.spans[i].reg;
+        cont.area = chf.areas[i];
+        conts.push_back(cont);
+    }
 
     // Holes (wound backwards) join their region's outline.
     std::vector<std::vector<Hole>> holes(static_cast<std::size_t>(chf.maxRegions) + 1);
