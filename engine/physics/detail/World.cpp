@@ -546,7 +546,10 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         r->activate(true);
     } else {
         if (!moved && kind == Kind::Static) return false;
-        e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+        if (kind == Kind::Static)
+            e.bulletPoseStale = true;
+        else
+            e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
     }
     e.position = pose.position;
     e.rotation = pose.rotation;
@@ -601,6 +604,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.body = body;
     e.trigger = e.collider->isTrigger;
     e.dirty = false;
+    e.bulletPoseStale = false;
     e.asleep = false;
     e.boxCurrent = false;  // Bullet boxes a new object without its contact threshold
     e.position = pose.position;
@@ -814,7 +818,8 @@ void World::Step(double dt) {
     btScalar h = static_cast<btScalar>(simulated / n);
     for (int s = 0; s < n; ++s) {
         ApplyForces(s == 0);
-        // Trigger contacts are what the last sub-step found.
+        // Trigger contacts are what the last sub-step finds.
+        lastSubStep_ = s == n - 1;
         touchingTriggers_.clear();
         world_->stepSimulation(h, 0, h);
     }
@@ -860,12 +865,21 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     // whose own boxes are apart cannot touch.
     const bool near = Overlap(ShapeBoxOf(e0, *pair.m_pProxy0), ShapeBoxOf(e1, *pair.m_pProxy1));
     if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
-        // A solid pair apart needs Bullet only to clear contacts it still holds.
-        if (NeedsContactSearch(pair, e0 ? &e0->key : nullptr, e1 ? &e1->key : nullptr, near))
+        // A solid pair apart needs Bullet only to clear contacts it still holds. The gap test
+        // of NeedsContactSearch and Bullet's search both read Bullet's poses.
+        auto sync = [&] {
+            if (e0) SyncBulletPose(*e0);
+            if (e1) SyncBulletPose(*e1);
+        };
+        if (near) sync();
+        if (NeedsContactSearch(pair, e0 ? &e0->key : nullptr, e1 ? &e1->key : nullptr, near)) {
+            sync();
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        }
         return;
     }
     World& w = Instance();
+    if (!w.lastSubStep_) return;
     Entry* a = e0->id < e1->id ? e0 : e1;
     Entry* b = a == e0 ? e1 : e0;
     bool touching;
@@ -882,10 +896,18 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
         }
     } else {
         // Both asleep: nothing moved, the pair is as it was.
-        const PairTable::Record* r = w.pairs_.Find(a->id, b->id);
+        const PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
         touching = r && r->trigger;
     }
-    if (touching) w.touchingTriggers_.emplace_back(a, b);
+    if (!touching) return;
+    // Still touching since the last step, and nobody hears it stay: the pair's record only
+    // learns that this step found it too. Enters and heard stays go to CollectEvents.
+    PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
+    if (r && r->trigger && !w.HearsStayNow(*a, true) && !w.HearsStayNow(*b, true)) {
+        r->stamp = w.stamp_ + 1;
+        return;
+    }
+    w.touchingTriggers_.emplace_back(a, b);
 }
 
 void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
@@ -941,7 +963,7 @@ void World::ForgetHearing(GameObject& go) {
 }
 
 void World::CollectEvents(std::vector<Event>& out) {
-    ++stamp_;
+    ++stamp_;  // (NearCallback has stamped the trigger pairs it kept with this stamp already)
     const std::size_t first = out.size();
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {
