@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/math/Vec3.h"
+#include "engine/nav/FlatDetailMesh.h"
 #include "engine/nav/SingleLayerRegions.h"
 #include "engine/nav/SingleSpanField.h"
 
@@ -209,13 +210,13 @@ RcPtr<rcCompactHeightfield> BuildDirect(const NavLayout& layout, const Soup& sou
 
 // Recast's own stages from the sources to the eroded compact heightfield.
 RcPtr<rcCompactHeightfield> BuildThroughRecast(rcContext& ctx, const NavLayout& layout, Soup& soup,
-                                               const rcConfig& cfg, HeightfieldPath path) {
+                                               const rcConfig& cfg, BuildPath path) {
     RcPtr<rcHeightfield> hf(rcAllocHeightfield());
     if (!hf ||
         !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return nullptr;
     const std::optional<GroundSpan> ground =
-        path == HeightfieldPath::Direct ? LevelGroundSpan(layout, soup, cfg) : std::nullopt;
+        path == BuildPath::Direct ? LevelGroundSpan(layout, soup, cfg) : std::nullopt;
     if (ground) {
         if (ground->any)
             for (int z = 0; z < hf->height; ++z)
@@ -261,7 +262,7 @@ std::uint64_t HashLayout(const NavLayout& l) {
     return h;
 }
 
-NavTile BuildNavTile(const NavLayout& layout, HeightfieldPath path) {
+NavTile BuildNavTile(const NavLayout& layout, BuildPath path) {
     NavTile tile;
     const NavMeshSettings& st = layout.settings;
     Soup soup = MakeSoup(layout);
@@ -288,7 +289,7 @@ NavTile BuildNavTile(const NavLayout& layout, HeightfieldPath path) {
 
     rcContext ctx(false);
     RcPtr<rcCompactHeightfield> chf;
-    if (path == HeightfieldPath::Direct) chf = BuildDirect(layout, soup, cfg);
+    if (path == BuildPath::Direct) chf = BuildDirect(layout, soup, cfg);
     tile.direct = chf != nullptr;
     if (!chf) chf = BuildThroughRecast(ctx, layout, soup, cfg, path);
     if (!chf) return tile;
@@ -304,8 +305,12 @@ NavTile BuildNavTile(const NavLayout& layout, HeightfieldPath path) {
     RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return tile;
     RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                         cfg.detailSampleMaxError, *dmesh))
+    if (!dmesh) return tile;
+    tile.flatDetail =
+        path == BuildPath::Direct &&
+        BuildFlatDetailMesh(*pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
+    if (!tile.flatDetail && !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                                   cfg.detailSampleMaxError, *dmesh))
         return tile;
     if (pmesh->npolys == 0) return tile;
     for (int i = 0; i < pmesh->npolys; ++i)

@@ -34,15 +34,17 @@ struct NavTile {
     std::unique_ptr<unsigned char[], TileDataFree> data;
     int size = 0;
     float bmin[3] = {}, bmax[3] = {};
-    bool direct = false;  // the compact heightfield came from the grid of columns
+    bool direct = false;      // the compact heightfield came from the grid of columns
+    bool flatDetail = false;  // the detail mesh is the polygons' own, as on one flat ground
 };
 
-// How the compact heightfield is made. Direct: a level whose every grid column holds one span
-// (one flat ground box over the whole grid, obstacles standing on it) is filled straight from a
-// grid of columns; any other layout goes through Recast. RecastOnly: Recast's rasterizer,
-// filters and compact build for every layout. Both give the same tile, byte for byte.
-enum class HeightfieldPath { Direct, RecastOnly };
+// How the tile is made. Direct: a level whose every grid column holds one span (one flat ground
+// box over the whole grid, obstacles standing on it) is filled straight from a grid of columns,
+// and a mesh all at one height gets its detail mesh without height sampling; any other layout
+// goes through Recast. RecastOnly: Recast's own stages for every layout. Both give the same
+// tile, byte for byte.
+enum class BuildPath { Direct, RecastOnly };
 
-NavTile BuildNavTile(const NavLayout& layout, HeightfieldPath path = HeightfieldPath::Direct);
+NavTile BuildNavTile(const NavLayout& layout, BuildPath path = BuildPath::Direct);
 
 }  // namespace engine::nav_detail

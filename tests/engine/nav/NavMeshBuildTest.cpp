@@ -10,12 +10,13 @@
 
 #include "engine/nav/NavInternal.h"
 #include "engine/nav/NavMeshBuild.h"
+#include "engine/runtime/Engine.h"
 #include "tests/engine/nav/NavScene.h"
 
 using engine::NavMesh;
 using engine::NavMeshSettings;
 using engine::Vec3;
-using engine::nav_detail::HeightfieldPath;
+using engine::nav_detail::BuildPath;
 using namespace navtest;
 
 namespace {
@@ -23,12 +24,13 @@ namespace {
 struct Tile {
     std::vector<unsigned char> bytes;
     bool direct = false;
+    bool flatDetail = false;
 };
 
-Tile BuildTile(HeightfieldPath path) {
+Tile BuildTile(BuildPath path) {
     engine::nav_detail::NavTile t =
         engine::nav_detail::BuildNavTile(engine::nav_detail::CurrentLayout(), path);
-    return {{t.data.get(), t.data.get() + t.size}, t.direct};
+    return {{t.data.get(), t.data.get() + t.size}, t.direct, t.flatDetail};
 }
 
 // A box of the given height standing on (or, with `bottom`, starting at) the ground's level.
@@ -41,6 +43,7 @@ void AddBox(float x, float z, Vec3 size, float yaw = 0, float bottom = 0) {
 struct LayoutCase {
     std::string name;
     bool direct;  // whether the grid of columns can hold it
+    bool flat;    // whether every walkable span lies at one height (no height sampling)
     std::function<void()> load;
     NavMeshSettings settings{};
 };
@@ -83,10 +86,12 @@ TEST_P(NavMeshBuildTest, TileEqualsRecastsOwn) {
     const LayoutCase& c = GetParam();
     NavMesh::SetSettings(c.settings);
     c.load();
-    const Tile direct = BuildTile(HeightfieldPath::Direct);
-    const Tile recast = BuildTile(HeightfieldPath::RecastOnly);
+    const Tile direct = BuildTile(BuildPath::Direct);
+    const Tile recast = BuildTile(BuildPath::RecastOnly);
     EXPECT_EQ(direct.direct, c.direct);
+    EXPECT_EQ(direct.flatDetail, c.flat);
     EXPECT_FALSE(recast.direct);
+    EXPECT_FALSE(recast.flatDetail);
     ASSERT_FALSE(recast.bytes.empty());
     EXPECT_TRUE(direct.bytes == recast.bytes)
         << direct.bytes.size() << " bytes against Recast's " << recast.bytes.size();
@@ -96,7 +101,7 @@ TEST_P(NavMeshBuildTest, TileEqualsRecastsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, NavMeshBuildTest,
     testing::Values(
-        LayoutCase{"Town", true,
+        LayoutCase{"Town", true, true,
                    [] {
                        AddGround({0, 0, 0}, {40, 0, 40});
                        AddBox(-8, 6, {8, 6, 8}, 270);
@@ -107,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                        AddBox(21, 15, {6, 2, 6}, 45);  // half beyond it
                        AddBox(-6, -14, {2, 40, 2});    // far above the grid's top
                    }},
-        LayoutCase{"StepsAndKerbs", true,
+        LayoutCase{"StepsAndKerbs", true, false,
                    [] {
                        AddGround({3.3f, 2.7f, -1.9f}, {23.1f, 0, 17.3f});
                        AddBox(0, 0, {3, 0.3f, 3}, 0, 2.7f);   // low enough to step onto
@@ -118,18 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
                            AddBox(-8 + 0.8f * static_cast<float>(i), -6,
                                   {0.8f, 0.3f * static_cast<float>(i), 4}, 0, 2.7f);
                    }},
-        LayoutCase{"Crowd", true,
+        LayoutCase{"Crowd", true, false,
                    [] {
                        AddGround({0, 0, 0}, {30, 0, 30});
                        Crowd(15, 60, 7);
                    }},
-        LayoutCase{"CrowdCoarse", true,
+        LayoutCase{"CrowdCoarse", true, false,
                    [] {
                        AddGround({-5, 1, 5}, {31, 0, 29});
                        Crowd(15, 40, 11);
                    },
                    Coarse()},
-        LayoutCase{"PensAroundTheSmallestArea", true,
+        LayoutCase{"PensAroundTheSmallestArea", true, true,
                    [] {
                        // Eroded by two cells at each wall: 8 x 8 spans inside the first pen,
                        // exactly the smallest area kept, and 7 x 8 inside the second.
@@ -137,23 +142,67 @@ INSTANTIATE_TEST_SUITE_P(
                        AddPen(-6, -6, 2.4f, 2.4f);
                        AddPen(2, -6, 2.2f, 2.4f);
                    }},
-        LayoutCase{"BridgeOverTheStreet", false,
+        LayoutCase{"WallsAlongTheEdges", true, true,
+                   [] {
+                       // Long polygon edges (more samples than Recast takes along one edge),
+                       // obstacles on the ground's border and in its corners, thin alleys.
+                       AddGround({0, 0, 0}, {50, 0, 44});
+                       AddBox(-25, -22, {3, 3, 3});
+                       AddBox(24.5f, 21.5f, {1, 3, 1});
+                       AddBox(0, -22, {46, 3, 1.2f});
+                       AddBox(25, 0, {2, 3, 30});
+                       AddBox(-10, 3, {0.6f, 3, 30}, 7);
+                       AddBox(-8.2f, 3, {0.6f, 3, 30}, 7);
+                       AddBox(5, 5, {12, 3, 0.4f}, 60);
+                       AddBox(12, 12, {2.1f, 3, 2.1f}, 45);
+                   }},
+        LayoutCase{"BridgeOverTheStreet", false, true,
                    [] {
                        AddGround({0, 0, 0}, {20, 0, 20});
                        AddBox(0, 0, {2, 3, 2});
                        AddBox(0, 4, {12, 0.5f, 2}, 0, 2.5f);  // leaves room below
                    }},
-        LayoutCase{"TwoGrounds", false,
+        LayoutCase{"TwoGrounds", false, false,
                    [] {
                        AddGround({0, 0, 0}, {20, 0, 20});
                        AddGround({15, 0.2f, 0}, {10, 0, 6});
                        AddBox(0, 0, {2, 3, 2});
                    }},
-        LayoutCase{"TurnedGround", false,
+        LayoutCase{"TurnedGround", false, true,
                    [] {
                        AddGround({0, 0, 0}, {20, 0, 20})->transform().SetEulerAngles({0, 20, 0});
                        AddBox(0, 0, {2, 3, 2});
                    }}),
     [](const testing::TestParamInfo<LayoutCase>& p) { return p.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Many random towns of buildings standing on one flat ground: every mesh is flat, so each
+// detail mesh is the polygons' own, and must be what Recast's height sampling gives.
+class FlatTownsTest : public NavTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(FlatTownsTest, TileEqualsRecastsOwn) {
+    unsigned s = GetParam();
+    auto next = [&s](float lo, float hi) {
+        s = s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
+    };
+    AddGround({0, 0, 0}, {30, 0, 26});
+    const int count = 10 + static_cast<int>(next(0, 50));
+    for (int i = 0; i < count; ++i) {
+        const float x = next(-17, 17), z = next(-15, 15);
+        const Vec3 size{next(0.2f, 6), next(0.6f, 7), next(0.2f, 6)};
+        AddBox(x, z, size, next(0, 1) < 0.5f ? 0 : next(0, 360));
+    }
+    const Tile direct = BuildTile(BuildPath::Direct);
+    const Tile recast = BuildTile(BuildPath::RecastOnly);
+    EXPECT_TRUE(direct.flatDetail);
+    ASSERT_FALSE(recast.bytes.empty());
+    EXPECT_TRUE(direct.bytes == recast.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FlatTownsTest, testing::Range(1u, 41u));
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Every shipped level builds its navigation mesh from the grid of columns (the fast path of the
-// first start), and that mesh is byte for byte the one Recast's own heightfield stages make.
+// first start) and its flat detail mesh, and that mesh is byte for byte the one Recast's own
+// stages make.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-using engine::nav_detail::HeightfieldPath;
+using engine::nav_detail::BuildPath;
 
 std::vector<unsigned char> Bytes(const engine::nav_detail::NavTile& t) {
     return {t.data.get(), t.data.get() + t.size};
@@ -33,9 +34,10 @@ TEST_F(ShippedNavMeshTest, EveryLevelsMeshIsBuiltDirectlyAndEqualsRecastsOwn) {
         engine::Engine::Reset();
         ASSERT_NE(engine::Instantiate(t), nullptr);
         const auto layout = engine::nav_detail::CurrentLayout();
-        const auto direct = engine::nav_detail::BuildNavTile(layout, HeightfieldPath::Direct);
-        const auto recast = engine::nav_detail::BuildNavTile(layout, HeightfieldPath::RecastOnly);
+        const auto direct = engine::nav_detail::BuildNavTile(layout, BuildPath::Direct);
+        const auto recast = engine::nav_detail::BuildNavTile(layout, BuildPath::RecastOnly);
         EXPECT_TRUE(direct.direct);
+        EXPECT_TRUE(direct.flatDetail);
         ASSERT_NE(recast.data, nullptr);
         EXPECT_TRUE(Bytes(direct) == Bytes(recast));
     }
