@@ -1,6 +1,8 @@
 #include "engine/math/Quat.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numbers>
 
 namespace engine {
@@ -29,6 +31,23 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
 }
 
 Quat Quat::Euler(Vec3 d) {
+    // Most poses turn about one axis with the other two angles exactly +0. The two products
+    // with those identities then leave the one turn as it is, with +0 in the other parts
+    // (QuatTest checks it bit for bit against the products); sin and cos are taken the same way.
+    const std::uint32_t bx = std::bit_cast<std::uint32_t>(d.x);
+    const std::uint32_t by = std::bit_cast<std::uint32_t>(d.y);
+    const std::uint32_t bz = std::bit_cast<std::uint32_t>(d.z);
+    const int axis = (by | bz) == 0 ? 0 : (bx | bz) == 0 ? 1 : (bx | by) == 0 ? 2 : -1;
+    if (axis >= 0) {
+        const float deg = axis == 0 ? d.x : axis == 1 ? d.y : d.z;
+        const float h = deg * kDeg * 0.5f;
+        if (h == 0 && std::bit_cast<std::uint32_t>(h) == 0) return Identity();
+        if (h != 0 && std::isfinite(h)) {
+            Quat q{0, 0, 0, std::cos(h)};
+            (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = std::sin(h);
+            return q;
+        }
+    }
     // q = yaw * pitch * roll: roll is applied first.
     return AboutUnitAxis(d.y, Vec3::Up()) * AboutUnitAxis(d.x, Vec3::Right()) *
            AboutUnitAxis(d.z, Vec3::Forward());

@@ -32,12 +32,18 @@ void DynamicsWorld::updateAabbs() {
         auto* e = static_cast<Entry*>(o->getUserPointer());
         const bool posed = e && e->kind != Kind::Dynamic;
         auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-        if (posed && e->boxCurrent && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
-            Refile(broadphase_, *proxy);
+        if (posed && e->boxCurrent && proxy) {
+            // In the tree of still objects its box stays where it is, which is sound: pairs
+            // are found when a box changes.
+            if (proxy->stage != btDbvtBroadphase::STAGECOUNT) Refile(broadphase_, *proxy);
             continue;
         }
+        if (posed) SyncBulletPose(*e);
         updateSingleAabb(o);
-        if (posed) e->boxCurrent = o->getActivationState() != DISABLE_SIMULATION;
+        if (posed && proxy) {
+            e->box = e->fat = {FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)};
+            e->boxCurrent = o->getActivationState() != DISABLE_SIMULATION;
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Bullet's dynamics world with its per-step box pass trimmed. Bullet works out the broadphase
 // box of every awake object again at each step, though only dynamic bodies move inside it: the
-// others were boxed by World when it moved them. For those the pass keeps only what Bullet's
-// broadphase does with an unchanged box (it lists the object among those touched this step,
-// which decides when it moves to the tree of still objects), so its books, and with them its
-// pair order, stay exactly as before.
+// others were boxed by World when it moved them (with room to move, see World::FitBox). For
+// those the pass keeps only what Bullet's broadphase does with an unchanged box: it lists the
+// object among those touched this step, which decides when it moves to the tree of still
+// objects.
 
 #include <btBulletDynamicsCommon.h>
 

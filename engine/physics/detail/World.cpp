@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/log/Guard.h"
+#include "engine/physics/detail/ConstraintSolver.h"
+#include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
 #include "engine/physics/detail/ShapeTouch.h"
 #include "engine/scene/GameObject.h"
@@ -21,6 +23,10 @@ constexpr int kMaxSubSteps = 4;
 constexpr float kContactSlop = 0.01f;
 constexpr float kTeleportDistance = 1e-3f;
 constexpr float kBroadphaseMargin = 0.3f;
+// The broadphase box of a collider moved by other code (animation, game code) is kept this much
+// larger than its shape, and set again only when the shape leaves it: an animated limb costs
+// Bullet's tree nothing from one step to the next.
+constexpr float kPosedMargin = 0.2f;
 // Broadphase groups: the filter below rejects a pair of two plain solids (neither a trigger nor
 // a dynamic body) from these bits alone, without looking at the entries.
 constexpr int kSolidGroup = 1, kTriggerGroup = 2, kDynamicGroup = 4;
@@ -63,14 +69,11 @@ const PlacedShape& PlacedNow(const Entry& e, PlacedShape& scratch) {
     return scratch;
 }
 
-bool HoldsContacts(btBroadphasePair& pair) {
-    if (!pair.m_algorithm) return false;
-    static thread_local btManifoldArray manifolds;
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    for (int i = 0; i < manifolds.size(); ++i)
-        if (manifolds[i]->getNumContacts() > 0) return true;
-    return false;
+// The box around the shape itself: World's for what it moves, Bullet's (of this sub-step) for
+// dynamic bodies.
+Box ShapeBoxOf(const Entry* e, const btBroadphaseProxy& p) {
+    if (e && e->kind != Kind::Dynamic) return e->box;
+    return {FromBt(p.m_aabbMin), FromBt(p.m_aabbMax)};
 }
 
 // The events of a step go out pair by pair in the order of the pairs' entry ids (the order in
@@ -355,7 +358,7 @@ World::World()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<ConstraintSolver>()),
       filter_(std::make_unique<PairFilter>()) {
     dispatcher_->setNearCallback(&World::NearCallback);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -543,16 +546,36 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         r->activate(true);
     } else {
         if (!moved && kind == Kind::Static) return false;
-        e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+        if (kind == Kind::Static)
+            e.bulletPoseStale = true;
+        else
+            e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
     }
     e.position = pose.position;
     e.rotation = pose.rotation;
     e.placed = Place(e.key, e.position, e.rotation);
-    world_->updateSingleAabb(e.object.get());
-    // (Bullet refuses a box too large to be true and takes the object out of the simulation.)
-    e.boxCurrent = kind != Kind::Dynamic && e.object->getActivationState() != DISABLE_SIMULATION;
+    if (kind == Kind::Dynamic)
+        world_->updateSingleAabb(e.object.get());
+    else
+        FitBox(e);
     e.moved = true;
     return true;
+}
+
+void World::FitBox(Entry& e) {
+    e.box = BoundsOf(e.placed, gContactBreakingThreshold);
+    if (e.boxCurrent && Contains(e.fat, e.box)) return;
+    e.fat = Grown(e.box, kPosedMargin);
+    const Vec3 size = e.fat.max - e.fat.min;
+    if (!e.object->isStaticObject() && !(size.SqrLength() < 1e12f)) {
+        // Bullet refuses a box too large to be true and takes the object out of the simulation.
+        world_->updateSingleAabb(e.object.get());
+        e.boxCurrent = false;
+        return;
+    }
+    broadphase_->setAabb(e.object->getBroadphaseHandle(), ToBt(e.fat.min), ToBt(e.fat.max),
+                         dispatcher_.get());
+    e.boxCurrent = true;
 }
 
 void World::SetAwake(Entry& e, bool awake) {
@@ -581,6 +604,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.body = body;
     e.trigger = e.collider->isTrigger;
     e.dirty = false;
+    e.bulletPoseStale = false;
     e.asleep = false;
     e.boxCurrent = false;  // Bullet boxes a new object without its contact threshold
     e.position = pose.position;
@@ -600,6 +624,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
         o->forceActivationState(DISABLE_DEACTIVATION);
         e.object = std::move(o);
         world_->addCollisionObject(e.object.get(), e.trigger ? kTriggerGroup : kSolidGroup, -1);
+        FitBox(e);
         return;
     }
     float mass = kind == Kind::Dynamic ? std::max(body->mass, 1e-4f) : 0.0f;
@@ -629,6 +654,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
         raw->setLinearVelocity(keepVelocity);
         raw->setAngularVelocity(keepSpin);
     }
+    if (kind != Kind::Dynamic) FitBox(e);
 }
 
 void World::ApplyBodySettings(Entry& e, Rigidbody& rb) {
@@ -792,7 +818,8 @@ void World::Step(double dt) {
     btScalar h = static_cast<btScalar>(simulated / n);
     for (int s = 0; s < n; ++s) {
         ApplyForces(s == 0);
-        // Trigger contacts are what the last sub-step found.
+        // Trigger contacts are what the last sub-step finds.
+        lastSubStep_ = s == n - 1;
         touchingTriggers_.clear();
         world_->stepSimulation(h, 0, h);
     }
@@ -834,17 +861,25 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     Entry* e0 = EntryOf(o0);
     Entry* e1 = EntryOf(o1);
-    // Broadphase boxes are larger than the shapes (kBroadphaseMargin): pairs whose own boxes
-    // are apart cannot touch.
-    const bool near = TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
-                                           pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax);
+    // Broadphase boxes are larger than the shapes (kBroadphaseMargin, kPosedMargin): pairs
+    // whose own boxes are apart cannot touch.
+    const bool near = Overlap(ShapeBoxOf(e0, *pair.m_pProxy0), ShapeBoxOf(e1, *pair.m_pProxy1));
     if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
-        // A solid pair apart needs Bullet only to clear contacts it still holds.
-        if (near || HoldsContacts(pair))
+        // A solid pair apart needs Bullet only to clear contacts it still holds. The gap test
+        // of NeedsContactSearch and Bullet's search both read Bullet's poses.
+        auto sync = [&] {
+            if (e0) SyncBulletPose(*e0);
+            if (e1) SyncBulletPose(*e1);
+        };
+        if (near) sync();
+        if (NeedsContactSearch(pair, e0 ? &e0->key : nullptr, e1 ? &e1->key : nullptr, near)) {
+            sync();
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        }
         return;
     }
     World& w = Instance();
+    if (!w.lastSubStep_) return;
     Entry* a = e0->id < e1->id ? e0 : e1;
     Entry* b = a == e0 ? e1 : e0;
     bool touching;
@@ -861,10 +896,18 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
         }
     } else {
         // Both asleep: nothing moved, the pair is as it was.
-        const PairTable::Record* r = w.pairs_.Find(a->id, b->id);
+        const PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
         touching = r && r->trigger;
     }
-    if (touching) w.touchingTriggers_.emplace_back(a, b);
+    if (!touching) return;
+    // Still touching since the last step, and nobody hears it stay: the pair's record only
+    // learns that this step found it too. Enters and heard stays go to CollectEvents.
+    PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
+    if (r && r->trigger && !w.HearsStayNow(*a, true) && !w.HearsStayNow(*b, true)) {
+        r->stamp = w.stamp_ + 1;
+        return;
+    }
+    w.touchingTriggers_.emplace_back(a, b);
 }
 
 void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
@@ -920,7 +963,7 @@ void World::ForgetHearing(GameObject& go) {
 }
 
 void World::CollectEvents(std::vector<Event>& out) {
-    ++stamp_;
+    ++stamp_;  // (NearCallback has stamped the trigger pairs it kept with this stamp already)
     const std::size_t first = out.size();
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {

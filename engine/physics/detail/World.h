@@ -16,6 +16,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PairTable.h"
+#include "engine/physics/detail/ShapeBox.h"
 #include "engine/physics/detail/ShapeKey.h"
 #include "engine/physics/detail/ShapeTouch.h"
 
@@ -72,6 +73,9 @@ struct Entry {
     Kind kind = Kind::Static;
     Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
     PlacedShape placed;             // key, position and rotation as the trigger test takes them
+    // Not dynamic: the shape's box with Bullet's contact threshold (what pair tests start
+    // from), and the larger box the broadphase holds, refitted only when the shape leaves it.
+    Box box, fat;
 
     std::size_t index = 0;
     const Transform* transform = nullptr;  // the object's, for its life
@@ -85,8 +89,10 @@ struct Entry {
     ShapeFields fields;
     bool asleep = false;  // not moved: Bullet tests it against nothing that sleeps too
     bool moved = true;    // built or moved since the last step: the next step must test it
-    // The broadphase box is the one Bullet works out for the current pose (not dynamic).
+    // Not dynamic: the broadphase holds `fat`, around the current pose.
     bool boxCurrent = false;
+    // Static: Bullet's copy of the pose is behind `position`/`rotation` (SyncBulletPose).
+    bool bulletPoseStale = false;
     // Whether some component of the object hears stays, as looked up when the liveness stamp
     // was `hearsStamp - 1` (0: to look up again).
     std::uint64_t hearsStamp = 0;
@@ -109,6 +115,15 @@ struct Entry {
         return kind == Kind::Static ? nullptr : static_cast<btRigidBody*>(object.get());
     }
 };
+
+// A collider without a body is moved in Bullet only when Bullet's narrowphase is about to read
+// its pose: most are triggers, or parts far from every dynamic body, whose pose Bullet never
+// reads.
+inline void SyncBulletPose(Entry& e) {
+    if (!e.bulletPoseStale) return;
+    e.bulletPoseStale = false;
+    e.object->setWorldTransform(btTransform(ToBt(e.rotation), ToBt(e.position)));
+}
 
 struct JointEntry {
     CharacterJoint* joint = nullptr;
@@ -169,6 +184,9 @@ class World {
     void Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
                  std::vector<GameObject*>* released);
     void ApplyBodySettings(Entry& e, Rigidbody& rb);
+    // Not dynamic: works out the shape's box and gives the broadphase a larger one when the
+    // shape has left the one it holds.
+    void FitBox(Entry& e);
     void Detach(Entry& e);
     void DropJointsOf(const btRigidBody* body);
     void SyncJoints();
@@ -200,6 +218,8 @@ class World {
     PairTable pairs_;
     // Trigger pairs found touching by the latest sub-step (lower id first).
     std::vector<std::pair<Entry*, Entry*>> touchingTriggers_;
+    // Whether the sub-step running is the last of its step: only it decides trigger contacts.
+    bool lastSubStep_ = true;
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;

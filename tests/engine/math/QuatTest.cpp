@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "support/VecAsserts.h"
 
 #include "engine/math/Quat.h"
@@ -42,6 +48,33 @@ TEST(Quat, EulerAnglesReadBackInZeroTo360) {
         EXPECT_NEAR(engine::Angle(Quat::Euler(out), Quat::Euler(in)), 0.0f, 0.05f);
     }
     ExpectNear(Quat::Euler({0, -90, 0}).EulerAngles(), {0, 270, 0}, 1e-3f);
+}
+
+// Euler is yaw * pitch * roll to the last bit, also where it takes a short cut (one angle set,
+// the others +0): the poses of bodies, and all that touches them, depend on those bits.
+TEST(Quat, EulerIsTheProductOfItsThreeTurnsBitForBit) {
+    auto bits = [](const Quat& q) {
+        return std::array{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                          std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+    };
+    auto product = [](Vec3 d) {
+        return Quat::AngleAxis(d.y, Vec3::Up()) * Quat::AngleAxis(d.x, Vec3::Right()) *
+               Quat::AngleAxis(d.z, Vec3::Forward());
+    };
+    std::vector<float> angles = {0.0f,  -0.0f,  1e-45f,  -1e-45f, 1e-30f, 35.0f,  -35.0f,
+                                 90.0f, 180.0f, -180.0f, 270.0f,  360.0f, 540.0f, -719.5f,
+                                 1e30f, -1e30f, 0.1f,    -100.0f, 12.5f};
+    // And a sweep over every float's range (a stride through the bit patterns).
+    for (std::uint64_t u = 0; u <= 0xFFFFFFFFull; u += 40009) {
+        float f = std::bit_cast<float>(static_cast<std::uint32_t>(u));
+        if (std::isfinite(f)) angles.push_back(f);
+    }
+    for (float a : angles)
+        for (Vec3 d : {Vec3{a, 0, 0}, Vec3{0, a, 0}, Vec3{0, 0, a}, Vec3{a, -0.0f, 0},
+                       Vec3{a, 7.0f, 0}, Vec3{0, a, -20.0f}}) {
+            SCOPED_TRACE(testing::Message() << d.x << " " << d.y << " " << d.z);
+            ASSERT_EQ(bits(Quat::Euler(d)), bits(product(d)));
+        }
 }
 
 TEST(Quat, LookRotationFacesTheDirectionWithUpKept) {

@@ -194,3 +194,42 @@ TEST_F(TriggerShapeTest, EnteredExactlyWhenTheShapesTouch) {
 }
 
 }  // namespace
+
+// Small moves stay inside the larger broadphase boxes kept for moved colliders: the pair must
+// still be entered and left at the very step the shapes meet and part, for each kind of mover,
+// in frames of one sub-step and of several.
+TEST_F(TriggerShapeTest, SmallStepsEnterAndLeaveAtTheStepTheShapesMeetAndPart) {
+    struct Case {
+        const char* what;
+        bool moveTrigger;
+        bool kinematic;
+    };
+    const Case cases[] = {{"collider steps past a trigger", false, false},
+                          {"kinematic body steps past a trigger", false, true},
+                          {"trigger steps past a collider", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine::Reset();
+        SetUp();
+        // Unit spheres: they touch while the centres are at most 1 apart.
+        auto* zone = Sphere("Zone", {0, 0, 0}, 0.5f, true);
+        auto* other = Sphere("Other", {1.055f, 0, 0}, 0.5f);
+        if (c.kinematic) other->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
+        auto* log = zone->gameObject().AddComponent<ContactLog>();
+        engine::Transform& moved = c.moveTrigger ? zone->transform() : other->transform();
+        std::vector<std::string> expected;
+        float gap = 1.055f;
+        Frames(1);
+        for (int i = 0; i < 22; ++i) {
+            // In 0.01 steps to 0.835 apart and back.
+            const float before = gap;
+            gap += i < 11 ? -0.01f : 0.01f;
+            moved.SetPosition(c.moveTrigger ? Vec3{1.055f - gap, 0, 0} : Vec3{gap, 0, 0});
+            Frames(1, i % 2 ? 3.0 / 60 : testsupport::kDt);  // every other frame long: sub-steps
+            if (before > 1.0f && gap <= 1.0f) expected.push_back("TriggerEnter:Other");
+            if (before <= 1.0f && gap > 1.0f) expected.push_back("TriggerExit:Other");
+            EXPECT_EQ(log->calls, expected) << "at a gap of " << gap;
+        }
+        EXPECT_EQ(expected.size(), 2u);
+    }
+}
