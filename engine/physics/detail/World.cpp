@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/log/Guard.h"
+#include "engine/physics/detail/ConstraintSolver.h"
+#include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
 #include "engine/physics/detail/ShapeTouch.h"
 #include "engine/scene/GameObject.h"
@@ -72,16 +74,6 @@ const PlacedShape& PlacedNow(const Entry& e, PlacedShape& scratch) {
 Box ShapeBoxOf(const Entry* e, const btBroadphaseProxy& p) {
     if (e && e->kind != Kind::Dynamic) return e->box;
     return {FromBt(p.m_aabbMin), FromBt(p.m_aabbMax)};
-}
-
-bool HoldsContacts(btBroadphasePair& pair) {
-    if (!pair.m_algorithm) return false;
-    static thread_local btManifoldArray manifolds;
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    for (int i = 0; i < manifolds.size(); ++i)
-        if (manifolds[i]->getNumContacts() > 0) return true;
-    return false;
 }
 
 // The events of a step go out pair by pair in the order of the pairs' entry ids (the order in
@@ -366,7 +358,7 @@ World::World()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<ConstraintSolver>()),
       filter_(std::make_unique<PairFilter>()) {
     dispatcher_->setNearCallback(&World::NearCallback);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -873,10 +865,15 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     // whose own boxes are apart cannot touch.
     const bool near = Overlap(ShapeBoxOf(e0, *pair.m_pProxy0), ShapeBoxOf(e1, *pair.m_pProxy1));
     if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
-        // A solid pair apart needs Bullet only to clear contacts it still holds.
-        if (near || HoldsContacts(pair)) {
+        // A solid pair apart needs Bullet only to clear contacts it still holds. The gap test
+        // of NeedsContactSearch and Bullet's search both read Bullet's poses.
+        auto sync = [&] {
             if (e0) SyncBulletPose(*e0);
             if (e1) SyncBulletPose(*e1);
+        };
+        if (near) sync();
+        if (NeedsContactSearch(pair, e0 ? &e0->key : nullptr, e1 ? &e1->key : nullptr, near)) {
+            sync();
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         }
         return;
