@@ -11,6 +11,7 @@
 
 #include "engine/math/Vec3.h"
 #include "engine/nav/FlatDetailMesh.h"
+#include "engine/nav/SingleLayerContours.h"
 #include "engine/nav/SingleLayerRegions.h"
 #include "engine/nav/SingleSpanField.h"
 
@@ -262,14 +263,24 @@ std::uint64_t HashLayout(const NavLayout& l) {
     return h;
 }
 
-NavTile BuildNavTile(const NavLayout& layout, BuildPath path) {
-    NavTile tile;
+namespace {
+
+// The first stages of a build: the eroded compact heightfield with its regions.
+struct RegionField {
+    rcConfig cfg{};
+    RcPtr<rcCompactHeightfield> chf;  // null when nothing is walkable or the build failed
+    bool direct = false;              // made from the grid of columns
+    bool labelled = false;            // its regions too
+};
+
+RegionField BuildRegionField(rcContext& ctx, const NavLayout& layout, BuildPath path) {
+    RegionField f;
     const NavMeshSettings& st = layout.settings;
     Soup soup = MakeSoup(layout);
     const int nv = static_cast<int>(soup.verts.size() / 3);
-    if (soup.areas.empty()) return tile;
+    if (soup.areas.empty()) return f;
 
-    rcConfig cfg{};
+    rcConfig& cfg = f.cfg;
     cfg.cs = st.cellSize;
     cfg.ch = st.cellHeight;
     cfg.walkableSlopeAngle = st.maxSlope;
@@ -287,20 +298,64 @@ NavTile BuildNavTile(const NavLayout& layout, BuildPath path) {
     cfg.bmax[1] += st.agentHeight;  // room above the highest floor
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
-    rcContext ctx(false);
-    RcPtr<rcCompactHeightfield> chf;
-    if (path == BuildPath::Direct) chf = BuildDirect(layout, soup, cfg);
-    tile.direct = chf != nullptr;
-    if (!chf) chf = BuildThroughRecast(ctx, layout, soup, cfg, path);
-    if (!chf) return tile;
+    if (path == BuildPath::Direct) f.chf = BuildDirect(layout, soup, cfg);
+    f.direct = f.chf != nullptr;
+    if (!f.chf) f.chf = BuildThroughRecast(ctx, layout, soup, cfg, path);
+    if (!f.chf) return f;
     // Layer partitioning: nearly the build speed of monotone, without its long thin polygons,
     // and about 2.5x fewer polygons than watershed on a town (so faster path searches). A field
     // of one layer gets the same regions from a flood fill.
-    const bool labelled = tile.direct && LabelSingleLayerRegions(*chf, cfg.minRegionArea);
-    if (!labelled && !rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea)) return tile;
+    f.labelled = f.direct && LabelSingleLayerRegions(*f.chf, cfg.minRegionArea);
+    if (!f.labelled && !rcBuildLayerRegions(&ctx, *f.chf, 0, cfg.minRegionArea)) f.chf.reset();
+    return f;
+}
+
+std::vector<ContourData> Contours(const rcContourSet& cset) {
+    std::vector<ContourData> out;
+    for (int i = 0; i < cset.nconts; ++i) {
+        const rcContour& c = cset.conts[i];
+        out.push_back({{c.verts, c.verts + c.nverts * 4},
+                       {c.rverts, c.rverts + c.nrverts * 4},
+                       c.reg,
+                       c.area});
+    }
+    return out;
+}
+
+}  // namespace
+
+ContoursBothWays BuildContoursBothWays(const NavLayout& layout) {
+    ContoursBothWays both;
+    rcContext ctx(false);
+    const RegionField f = BuildRegionField(ctx, layout, BuildPath::Direct);
+    if (!f.chf || !f.labelled) return both;
+    RcPtr<rcContourSet> grid(rcAllocContourSet()), recast(rcAllocContourSet());
+    if (!grid || !recast) return both;
+    both.grid = BuildSingleLayerContours(*f.chf, f.cfg.maxSimplificationError, *grid);
+    if (!rcBuildContours(&ctx, *f.chf, f.cfg.maxSimplificationError, f.cfg.maxEdgeLen, *recast))
+        return both;
+    if (both.grid) both.gridContours = Contours(*grid);
+    both.recastContours = Contours(*recast);
+    return both;
+}
+
+NavTile BuildNavTile(const NavLayout& layout, BuildPath path) {
+    NavTile tile;
+    const NavMeshSettings& st = layout.settings;
+    rcContext ctx(false);
+    RegionField f = BuildRegionField(ctx, layout, path);
+    tile.direct = f.direct;
+    if (!f.chf) return tile;
+    const rcConfig& cfg = f.cfg;
+    RcPtr<rcCompactHeightfield> chf = std::move(f.chf);
+    const bool labelled = f.labelled;
 
     RcPtr<rcContourSet> cset(rcAllocContourSet());
-    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    if (!cset) return tile;
+    tile.gridContours = labelled && cfg.maxEdgeLen == 0 &&
+                        BuildSingleLayerContours(*chf, cfg.maxSimplificationError, *cset);
+    if (!tile.gridContours &&
+        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
         return tile;
     RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return tile;

@@ -34,17 +34,35 @@ struct NavTile {
     std::unique_ptr<unsigned char[], TileDataFree> data;
     int size = 0;
     float bmin[3] = {}, bmax[3] = {};
-    bool direct = false;      // the compact heightfield came from the grid of columns
-    bool flatDetail = false;  // the detail mesh is the polygons' own, as on one flat ground
+    bool direct = false;        // the compact heightfield came from the grid of columns
+    bool gridContours = false;  // so did the region contours
+    bool flatDetail = false;    // the detail mesh is the polygons' own, as on one flat ground
 };
 
 // How the tile is made. Direct: a level whose every grid column holds one span (one flat ground
 // box over the whole grid, obstacles standing on it) is filled straight from a grid of columns,
-// and a mesh all at one height gets its detail mesh without height sampling; any other layout
-// goes through Recast. RecastOnly: Recast's own stages for every layout. Both give the same
-// tile, byte for byte.
+// as are its regions and their contours, and a mesh all at one height gets its detail mesh
+// without height sampling; any other layout goes through Recast. RecastOnly: Recast's own stages
+// for every layout. Both give the same tile, byte for byte.
 enum class BuildPath { Direct, RecastOnly };
 
 NavTile BuildNavTile(const NavLayout& layout, BuildPath path = BuildPath::Direct);
+
+// One region contour as plain data: simplified and raw points (x, y, z, flags), region, area.
+struct ContourData {
+    std::vector<int> verts, rawVerts;
+    unsigned short reg = 0;
+    unsigned char area = 0;
+    bool operator==(const ContourData&) const = default;
+};
+
+// For tests: a layout's region contours made from the grid and by rcBuildContours, on the same
+// field. `grid` is false (and `gridContours` empty) when the grid cannot make them; both lists
+// are empty when the field is not made from the grid at all.
+struct ContoursBothWays {
+    bool grid = false;
+    std::vector<ContourData> gridContours, recastContours;
+};
+ContoursBothWays BuildContoursBothWays(const NavLayout& layout);
 
 }  // namespace engine::nav_detail

@@ -75,7 +75,8 @@ struct Collector {
             // The sun's map has a few texels per unit: the coarse mesh casts the same shadow.
             DrawInstance caster = d;
             Vec3 casterScale;
-            caster.mesh = meshes.MeshFor(r.shape, r.size, kCoarseLod, casterScale);
+            int casterLod = d.radius < kShadowLodBelowRadius ? kShadowLod : kCoarseLod;
+            caster.mesh = meshes.MeshFor(r.shape, r.size, casterLod, casterScale);
             out.casters.push_back(caster);
         }
         if (!visible) {

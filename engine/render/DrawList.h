@@ -4,7 +4,7 @@
 //     sphere (so the ground comes after what stands on it); small or distant round shapes take
 //     the coarser level of detail;
 //   - shadow casters: every opaque instance, seen or not (shadows reach into the view), each
-//     with the coarse mesh of its shape;
+//     with the coarse mesh of its shape (small round ones with the coarser shadow mesh);
 //   - see-through instances (0 < alpha < 1) inside the view, far to near, drawn after the
 //     opaque ones; fully transparent ones are skipped;
 //   - billboard particles of the playing particle effects;
@@ -65,6 +65,10 @@ struct DrawList {
 // Projected radius in pixels under which a round shape uses the coarse mesh.
 constexpr float kCoarseBelowPixels = 24.0f;
 constexpr int kCoarseLod = 1;
+// Casters with a bounding radius under this (world units) cover a few texels of the sun's map
+// and cast their shadow with the shadow level of detail; larger ones with the coarse one.
+constexpr float kShadowLodBelowRadius = 0.6f;
+constexpr int kShadowLod = 2;
 
 DrawList CollectDrawList(const SceneManager& scene, const View& view, MeshLibrary& meshes);
 

@@ -63,9 +63,27 @@ std::vector<LensVertex> LensRingTriangles(const LensRing& ring) {
 
 std::vector<LensVertex> LensMiddleTriangles(const LensRing& ring) {
     auto radii = EdgeRadii(ring);
-    radii.insert(radii.begin(), 0.0f);
     radii.back() *= ChordOut(ring);
-    return Bands(ring, radii);
+    std::vector<LensVertex> out = Bands(ring, radii);
+    // Inside the soft edge: a coarse polygon with its corners on the edge's first circle, and
+    // the slivers between its sides and that circle's segments.
+    int n = std::max(ring.segments, 3);
+    int sides = std::clamp(ring.coreSides, 3, n);
+    float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(n);
+    auto corner = [&](int i) {
+        float a = step * static_cast<float>(i);  // as the bands place it, 2π included
+        return LensVertex{glm::vec2(std::cos(a), std::sin(a)) * ring.inner,
+                          LensTint(ring, ring.inner)};
+    };
+    auto cornerOfSide = [&](int k) { return k * n / sides; };
+    const LensVertex centre{glm::vec2(0.0f), 0.0f};
+    for (int k = 0; k < sides; ++k) {
+        int from = cornerOfSide(k), to = cornerOfSide(k + 1);
+        out.insert(out.end(), {centre, corner(from), corner(to)});
+        for (int i = from + 1; i < to; ++i)
+            out.insert(out.end(), {corner(from), corner(i), corner(i + 1)});
+    }
+    return out;
 }
 
 }  // namespace engine::render

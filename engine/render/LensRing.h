@@ -15,7 +15,8 @@ struct LensRing {
     float full = 0.86f;   // where it reaches the lens's colour (smoothly in between)
     float outer = 8.0f;   // beyond the corners of any view up to 7.9 : 1
     int segments = 96;
-    int edgeSteps = 6;  // rings across the soft edge
+    int edgeSteps = 6;   // rings across the soft edge
+    int coreSides = 16;  // of the polygon that fills the untinted middle
 };
 
 struct LensVertex {
@@ -28,7 +29,9 @@ struct LensVertex {
 std::vector<LensVertex> LensRingTriangles(const LensRing& ring);
 
 // The rest: triangles that cover every point closer than `full` (tint 0 in the middle, rising
-// over the soft edge) and nothing farther than full / cos(π / segments).
+// over the soft edge) and nothing farther than full / cos(π / segments), each point once. The
+// untinted middle is a polygon of few sides: a software rasterizer pays for every small block
+// a triangle edge crosses, and a fan of thin wedges would cross most of them twice.
 std::vector<LensVertex> LensMiddleTriangles(const LensRing& ring);
 
 // The tint at a distance from the centre that the triangles approximate.

@@ -38,7 +38,7 @@ struct Builder {
 };
 
 int Segments(int lod) {
-    return lod == 0 ? 16 : 8;
+    return lod == 0 ? 16 : lod == 1 ? 8 : 6;
 }
 
 // A surface of revolution about Y from a profile of (radius, height, normal radius, normal y)
@@ -126,7 +126,7 @@ MeshData MakeQuad() {
 MeshData MakeSphere(int lod) {
     Builder b;
     std::vector<ProfilePoint> profile;
-    int rings = lod == 0 ? 5 : 3;
+    int rings = lod == 0 ? 5 : lod == 1 ? 3 : 1;
     Hemisphere(profile, 0, false, rings);
     profile.pop_back();  // the equator is shared
     Hemisphere(profile, 0, true, rings);
@@ -146,7 +146,7 @@ MeshData MakeCapsule(float heightOverDiameter, int lod) {
     Builder b;
     float half = std::max(0.0f, heightOverDiameter * 0.5f - 0.5f);  // half the straight part
     std::vector<ProfilePoint> profile;
-    int rings = lod == 0 ? 4 : 2;
+    int rings = lod == 0 ? 4 : lod == 1 ? 2 : 1;
     Hemisphere(profile, -half, false, rings);
     Hemisphere(profile, half, true, rings);
     Revolve(b, profile, Segments(lod));

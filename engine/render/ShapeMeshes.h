@@ -18,8 +18,9 @@ struct MeshData {
     std::size_t triangleCount() const { return indices.size() / 3; }
 };
 
-// Level of detail: 0 close up, 1 for small or distant objects.
-constexpr int kLodCount = 2;
+// Level of detail: 0 close up, 1 for small or distant objects, 2 for the shadows of small
+// ones (a few texels of the sun's map, where six sides cast the shadow of a round part).
+constexpr int kLodCount = 3;
 
 // Each face of the box split into a grid of cellsX × cellsY × cellsZ cells along the axes.
 MeshData MakeBox(int cellsX = 1, int cellsY = 1, int cellsZ = 1);

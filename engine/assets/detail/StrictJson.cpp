@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/assets/DataError.h"
+#include "engine/assets/detail/PlainJson.h"
 
 namespace engine::detail {
 namespace {
@@ -109,6 +110,7 @@ class StrictDomBuilder final : public nlohmann::json_sax<json> {
 }  // namespace
 
 json ParseStrictJson(const std::string& text, const std::string& file) {
+    if (auto doc = ParsePlainJson(text, StrictDomBuilder::kMaxDepth)) return std::move(*doc);
     StrictDomBuilder builder;
     if (json::sax_parse(text, &builder)) return std::move(builder.root);
     if (!builder.duplicatePath.empty())

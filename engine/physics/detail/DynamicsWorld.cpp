@@ -38,6 +38,7 @@ void DynamicsWorld::updateAabbs() {
             if (proxy->stage != btDbvtBroadphase::STAGECOUNT) Refile(broadphase_, *proxy);
             continue;
         }
+        if (posed) SyncBulletPose(*e);
         updateSingleAabb(o);
         if (posed && proxy) {
             e->box = e->fat = {FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)};

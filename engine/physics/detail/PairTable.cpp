@@ -26,6 +26,18 @@ const PairTable::Record* PairTable::Find(std::uint64_t idA, std::uint64_t idB) c
     return s ? &records_[s - 1] : nullptr;
 }
 
+PairTable::Record* PairTable::Find(std::uint64_t idA, std::uint64_t idB, int& hint) {
+    const auto at = static_cast<std::size_t>(hint) - 1;
+    if (hint > 0 && at < records_.size() && records_[at].idA == idA && records_[at].idB == idB)
+        return &records_[at];
+    hint = 0;
+    if (records_.empty()) return nullptr;
+    const std::uint32_t s = slots_[SlotOf(idA, idB)];
+    if (s == 0) return nullptr;
+    hint = static_cast<int>(s);
+    return &records_[s - 1];
+}
+
 PairTable::Record& PairTable::Insert(std::uint64_t idA, std::uint64_t idB, bool& made) {
     // At most half full, so probes stay short.
     if ((records_.size() + 1) * 2 > slots_.size()) Grow();

@@ -25,6 +25,9 @@ class PairTable {
     // tells which. The reference is good until the next Insert or erase.
     Record& Insert(std::uint64_t idA, std::uint64_t idB, bool& made);
     const Record* Find(std::uint64_t idA, std::uint64_t idB) const;
+    // Find, trying first the record `hint` names (0: none), which a record keeps until records
+    // are erased; `hint` is set to name the record found (0 when there is none).
+    Record* Find(std::uint64_t idA, std::uint64_t idB, int& hint);
 
     // Erases every record for which drop(record) is true; drop sees each record once.
     template <class Drop>

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/log/Guard.h"
+#include "engine/physics/detail/ConstraintSolver.h"
+#include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
 #include "engine/physics/detail/ShapeTouch.h"
 #include "engine/scene/GameObject.h"
@@ -72,16 +74,6 @@ const PlacedShape& PlacedNow(const Entry& e, PlacedShape& scratch) {
 Box ShapeBoxOf(const Entry* e, const btBroadphaseProxy& p) {
     if (e && e->kind != Kind::Dynamic) return e->box;
     return {FromBt(p.m_aabbMin), FromBt(p.m_aabbMax)};
-}
-
-bool HoldsContacts(btBroadphasePair& pair) {
-    if (!pair.m_algorithm) return false;
-    static thread_local btManifoldArray manifolds;
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    for (int i = 0; i < manifolds.size(); ++i)
-        if (manifolds[i]->getNumContacts() > 0) return true;
-    return false;
 }
 
 // The events of a step go out pair by pair in the order of the pairs' entry ids (the order in
@@ -366,7 +358,7 @@ World::World()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<ConstraintSolver>()),
       filter_(std::make_unique<PairFilter>()) {
     dispatcher_->setNearCallback(&World::NearCallback);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -554,7 +546,10 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         r->activate(true);
     } else {
         if (!moved && kind == Kind::Static) return false;
-        e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+        if (kind == Kind::Static)
+            e.bulletPoseStale = true;
+        else
+            e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
     }
     e.position = pose.position;
     e.rotation = pose.rotation;
@@ -609,6 +604,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.body = body;
     e.trigger = e.collider->isTrigger;
     e.dirty = false;
+    e.bulletPoseStale = false;
     e.asleep = false;
     e.boxCurrent = false;  // Bullet boxes a new object without its contact threshold
     e.position = pose.position;
@@ -822,7 +818,8 @@ void World::Step(double dt) {
     btScalar h = static_cast<btScalar>(simulated / n);
     for (int s = 0; s < n; ++s) {
         ApplyForces(s == 0);
-        // Trigger contacts are what the last sub-step found.
+        // Trigger contacts are what the last sub-step finds.
+        lastSubStep_ = s == n - 1;
         touchingTriggers_.clear();
         world_->stepSimulation(h, 0, h);
     }
@@ -868,12 +865,21 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     // whose own boxes are apart cannot touch.
     const bool near = Overlap(ShapeBoxOf(e0, *pair.m_pProxy0), ShapeBoxOf(e1, *pair.m_pProxy1));
     if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
-        // A solid pair apart needs Bullet only to clear contacts it still holds.
-        if (near || HoldsContacts(pair))
+        // A solid pair apart needs Bullet only to clear contacts it still holds. The gap test
+        // of NeedsContactSearch and Bullet's search both read Bullet's poses.
+        auto sync = [&] {
+            if (e0) SyncBulletPose(*e0);
+            if (e1) SyncBulletPose(*e1);
+        };
+        if (near) sync();
+        if (NeedsContactSearch(pair, e0 ? &e0->key : nullptr, e1 ? &e1->key : nullptr, near)) {
+            sync();
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        }
         return;
     }
     World& w = Instance();
+    if (!w.lastSubStep_) return;
     Entry* a = e0->id < e1->id ? e0 : e1;
     Entry* b = a == e0 ? e1 : e0;
     bool touching;
@@ -890,10 +896,18 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
         }
     } else {
         // Both asleep: nothing moved, the pair is as it was.
-        const PairTable::Record* r = w.pairs_.Find(a->id, b->id);
+        const PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
         touching = r && r->trigger;
     }
-    if (touching) w.touchingTriggers_.emplace_back(a, b);
+    if (!touching) return;
+    // Still touching since the last step, and nobody hears it stay: the pair's record only
+    // learns that this step found it too. Enters and heard stays go to CollectEvents.
+    PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
+    if (r && r->trigger && !w.HearsStayNow(*a, true) && !w.HearsStayNow(*b, true)) {
+        r->stamp = w.stamp_ + 1;
+        return;
+    }
+    w.touchingTriggers_.emplace_back(a, b);
 }
 
 void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
@@ -949,7 +963,7 @@ void World::ForgetHearing(GameObject& go) {
 }
 
 void World::CollectEvents(std::vector<Event>& out) {
-    ++stamp_;
+    ++stamp_;  // (NearCallback has stamped the trigger pairs it kept with this stamp already)
     const std::size_t first = out.size();
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {

@@ -91,6 +91,8 @@ struct Entry {
     bool moved = true;    // built or moved since the last step: the next step must test it
     // Not dynamic: the broadphase holds `fat`, around the current pose.
     bool boxCurrent = false;
+    // Static: Bullet's copy of the pose is behind `position`/`rotation` (SyncBulletPose).
+    bool bulletPoseStale = false;
     // Whether some component of the object hears stays, as looked up when the liveness stamp
     // was `hearsStamp - 1` (0: to look up again).
     std::uint64_t hearsStamp = 0;
@@ -113,6 +115,15 @@ struct Entry {
         return kind == Kind::Static ? nullptr : static_cast<btRigidBody*>(object.get());
     }
 };
+
+// A collider without a body is moved in Bullet only when Bullet's narrowphase is about to read
+// its pose: most are triggers, or parts far from every dynamic body, whose pose Bullet never
+// reads.
+inline void SyncBulletPose(Entry& e) {
+    if (!e.bulletPoseStale) return;
+    e.bulletPoseStale = false;
+    e.object->setWorldTransform(btTransform(ToBt(e.rotation), ToBt(e.position)));
+}
 
 struct JointEntry {
     CharacterJoint* joint = nullptr;
@@ -207,6 +218,8 @@ class World {
     PairTable pairs_;
     // Trigger pairs found touching by the latest sub-step (lower id first).
     std::vector<std::pair<Entry*, Entry*>> touchingTriggers_;
+    // Whether the sub-step running is the last of its step: only it decides trigger contacts.
+    bool lastSubStep_ = true;
     std::vector<Event> pendingExits_;
     std::uint64_t nextId_ = 1;
     std::uint64_t stamp_ = 0;

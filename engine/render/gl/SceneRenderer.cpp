@@ -145,7 +145,7 @@ struct WorldPrograms {
 
 struct SceneRenderer::Impl {
     WorldPrograms plain{false}, throughLens{true};
-    GlProgram depth, outlineRows, outlineColumns, lens;
+    GlProgram depth, outlineRows, outlineColumns, lens, lensSky;
     // The lens the world is seen through this frame, if any.
     const DrawInstance* worldLens = nullptr;
     std::vector<GpuMesh> gpu;
@@ -175,7 +175,8 @@ struct SceneRenderer::Impl {
         : depth(shaders::kDepthVertex, shaders::kDepthFragment),
           outlineRows(shaders::kFullscreenVertex, shaders::kOutlineRowFragment),
           outlineColumns(shaders::kFullscreenVertex, shaders::kOutlineColumnFragment),
-          lens(shaders::kLensVertex, shaders::kLensFragment) {
+          lens(shaders::kLensVertex, shaders::kLensFragment),
+          lensSky(shaders::kLensSkyVertex, shaders::kLensSkyFragment) {
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &emptyVao);
         MakeSpriteBuffers();
@@ -530,13 +531,20 @@ struct SceneRenderer::Impl {
     // The sky seen through the world's lens. The screen was cleared to the tinted sky; the
     // lens's middle is brought back to the plain sky before anything else is drawn, and the
     // world then covers it. Untested by depth this costs a fraction of drawing it afterwards
-    // behind the world (against the far plane).
-    void SkyThroughLens(const View& view) {
+    // behind the world (against the far plane); over the uniform clear it needs no blending.
+    void SkyThroughLens(const View& view, glm::vec3 tintedSky) {
         glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        DrawLensMesh(lensMiddle, kFogColor, {1.0f, -1.0f}, view);
-        glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        lensSky.Use();
+        SetVec3(lensSky, "uPlain", kFogColor);
+        SetVec3(lensSky, "uTinted", tintedSky);
+        glUniform1f(lensSky.Uniform("uAspect"), view.aspect());
+        glBindVertexArray(lensMiddle.vao);
+        glDrawArrays(GL_TRIANGLES, 0, lensMiddle.vertices);
+        glBindVertexArray(0);
+        ++counters.drawCalls;
+        glDepthMask(GL_TRUE);
     }
 
     void OutlinePass(MeshLibrary& lib, const std::vector<DrawInstance>& targets,
@@ -622,7 +630,7 @@ FrameCounters SceneRenderer::Draw(const DrawList& list, const View& view,
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glm::mat4 viewProj = view.Projection() * view.ViewMatrix();
-    if (m.worldLens) m.SkyThroughLens(view);
+    if (m.worldLens) m.SkyThroughLens(view, sky);
 
     // Opaque: front faces only (triangles wind clockwise on screen in our left-handed space),
     // except quads, which show both sides.

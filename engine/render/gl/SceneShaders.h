@@ -195,6 +195,27 @@ out vec4 fragColor;
 void main() { fragColor = vec4(uColor, vAlpha); }
 )";
 
+// The sky inside a lens, drawn over the clear (the sky as tinted at the rim) before the world:
+// the colour a blend of the two would give, worked out per corner and written without blending.
+inline constexpr const char* kLensSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in float aTint;
+uniform float uAspect;
+uniform vec3 uPlain;
+uniform vec3 uTinted;
+out vec3 vColor;
+void main() {
+    vColor = mix(uPlain, uTinted, aTint);
+    gl_Position = vec4(aPos.x / uAspect, aPos.y, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kLensSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
 // A triangle over the whole viewport (scissored to the region of interest).
 inline constexpr const char* kFullscreenVertex = R"(#version 330 core
 void main() {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/assets/detail/PlainJson.h"
 #include "engine/assets/detail/StrictJson.h"
 
 namespace {
@@ -53,6 +55,41 @@ TEST(StrictJsonTest, DocumentIsTheParsersOwn) {
     for (const char* t : texts)
         EXPECT_TRUE(SameDocument(engine::detail::ParseStrictJson(t, "text"), json::parse(t))) << t;
 
+    // The quick reading takes every shipped file (so the loader never parses twice) and each
+    // plain text here, and gives the parser's document.
+    const char* plain[] = {
+        "-0",
+        "0",
+        "-0.0",
+        "1E+2",
+        "[1e-7, 0.1, 123456789012345678, -9223372036854775808]",
+        R"( {"a": "\"\\\/\b\f\n\r\t", "b": [ ], "c" : { } } )",
+        "18446744073709551615",
+        "[0.35, -0.35, 123456789.012345, 0.1234567890123456, 3.14159, 100.0, 0.000001]",
+        "\"\x7f\"",
+    };
+    for (const char* t : plain) {
+        const auto doc = engine::detail::ParsePlainJson(t, 256);
+        ASSERT_TRUE(doc.has_value()) << t;
+        EXPECT_TRUE(SameDocument(*doc, json::parse(t))) << t;
+    }
+    // Decimals of every length the quick reading divides out, against strtod's rounding.
+    std::string many = "[";
+    for (unsigned i = 1; i < 40000; ++i) {
+        const unsigned long long digits = 1ull + i * 2654435761ull % 999999999999999ull;
+        const int decimals = 1 + static_cast<int>(i % 15);
+        unsigned long long scale = 1;
+        for (int k = 0; k < decimals; ++k) scale *= 10;
+        char number[48];
+        std::snprintf(number, sizeof number, "%s%llu.%0*llu,", i % 3 ? "" : "-", digits / scale,
+                      decimals, digits % scale);
+        many += number;
+    }
+    many.back() = ']';
+    const auto doc = engine::detail::ParsePlainJson(many, 256);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_TRUE(SameDocument(*doc, json::parse(many)));
+
     int files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(BRAKVALE_SOURCE_DATA_DIR)) {
         if (e.path().extension() != ".json") continue;
@@ -62,9 +99,45 @@ TEST(StrictJsonTest, DocumentIsTheParsersOwn) {
         EXPECT_TRUE(SameDocument(engine::detail::ParseStrictJson(text.str(), e.path().string()),
                                  json::parse(text.str())))
             << e.path();
+        EXPECT_TRUE(engine::detail::ParsePlainJson(text.str(), 256).has_value()) << e.path();
         ++files;
     }
     EXPECT_GT(files, 10);
+}
+
+// What the quick reading leaves to the strict parser: faults (whose messages it gives), keys
+// given twice, escapes and bytes it does not decode, numbers that would not keep their type.
+TEST(StrictJsonTest, QuickReadingLeavesTheRestToTheParser) {
+    const char* rest[] = {
+        "",
+        " ",
+        "[1,]",
+        "{\"a\": 1,}",
+        "{\"a\" 1}",
+        "[1] 2",
+        "01",
+        "1.",
+        ".5",
+        "-",
+        "1e",
+        "+1",
+        "tru",
+        "nul",
+        "\"open",
+        "\"tab\there\"",
+        R"("\u00e9")",
+        "\"\xc3\xa9\"",
+        R"("\q")",
+        "{\"a\": 1, \"a\": 2}",
+        "18446744073709551616",
+        "-9223372036854775809",
+        "1e400",
+        "\xef\xbb\xbf{}",
+    };
+    for (const char* t : rest) EXPECT_FALSE(engine::detail::ParsePlainJson(t, 256)) << t;
+    EXPECT_TRUE(engine::detail::ParsePlainJson("[[[]]]", 3));
+    EXPECT_FALSE(engine::detail::ParsePlainJson("[[[[]]]]", 3));
+    EXPECT_FALSE(engine::detail::ParsePlainJson(R"({"a": {"b": {"c": {}}}})", 3));
 }
 
 }  // namespace

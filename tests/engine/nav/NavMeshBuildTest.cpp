@@ -24,13 +24,24 @@ namespace {
 struct Tile {
     std::vector<unsigned char> bytes;
     bool direct = false;
+    bool gridContours = false;
     bool flatDetail = false;
 };
+
+// The contours made from the grid, point for point (with their flags) against Recast's on the
+// same field; false when the grid could not make them.
+bool GridContoursEqualRecasts() {
+    const auto both =
+        engine::nav_detail::BuildContoursBothWays(engine::nav_detail::CurrentLayout());
+    EXPECT_TRUE(both.gridContours == both.recastContours)
+        << both.gridContours.size() << " contours against Recast's " << both.recastContours.size();
+    return both.grid;
+}
 
 Tile BuildTile(BuildPath path) {
     engine::nav_detail::NavTile t =
         engine::nav_detail::BuildNavTile(engine::nav_detail::CurrentLayout(), path);
-    return {{t.data.get(), t.data.get() + t.size}, t.direct, t.flatDetail};
+    return {{t.data.get(), t.data.get() + t.size}, t.direct, t.gridContours, t.flatDetail};
 }
 
 // A box of the given height standing on (or, with `bottom`, starting at) the ground's level.
@@ -89,8 +100,11 @@ TEST_P(NavMeshBuildTest, TileEqualsRecastsOwn) {
     const Tile direct = BuildTile(BuildPath::Direct);
     const Tile recast = BuildTile(BuildPath::RecastOnly);
     EXPECT_EQ(direct.direct, c.direct);
+    EXPECT_EQ(direct.gridContours, c.direct);
+    EXPECT_EQ(GridContoursEqualRecasts(), c.direct);
     EXPECT_EQ(direct.flatDetail, c.flat);
     EXPECT_FALSE(recast.direct);
+    EXPECT_FALSE(recast.gridContours);
     EXPECT_FALSE(recast.flatDetail);
     ASSERT_FALSE(recast.bytes.empty());
     EXPECT_TRUE(direct.bytes == recast.bytes)
@@ -156,6 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
                        AddBox(5, 5, {12, 3, 0.4f}, 60);
                        AddBox(12, 12, {2.1f, 3, 2.1f}, 45);
                    }},
+        LayoutCase{"RowsOfPillars", true, true,
+                   [] {
+                       // Many holes in one region: equal leftmost columns, equal distances to
+                       // the outline, holes lined up with each other and with the walls.
+                       AddGround({0, 0, 0}, {30, 0, 30});
+                       for (int i = 0; i < 5; ++i)
+                           for (int j = 0; j < 5; ++j)
+                               AddBox(-10 + 5 * static_cast<float>(i),
+                                      -10 + 5 * static_cast<float>(j), {1.6f, 3, 1.6f},
+                                      (i + j) % 3 == 0 ? 45.0f : 0.0f);
+                       AddBox(0, 14, {24, 3, 1});
+                       AddBox(0, -14, {24, 3, 1});
+                   }},
         LayoutCase{"BridgeOverTheStreet", false, true,
                    [] {
                        AddGround({0, 0, 0}, {20, 0, 20});
@@ -198,6 +225,8 @@ TEST_P(FlatTownsTest, TileEqualsRecastsOwn) {
     }
     const Tile direct = BuildTile(BuildPath::Direct);
     const Tile recast = BuildTile(BuildPath::RecastOnly);
+    EXPECT_TRUE(direct.gridContours);
+    EXPECT_TRUE(GridContoursEqualRecasts());
     EXPECT_TRUE(direct.flatDetail);
     ASSERT_FALSE(recast.bytes.empty());
     EXPECT_TRUE(direct.bytes == recast.bytes);

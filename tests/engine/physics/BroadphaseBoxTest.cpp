@@ -24,7 +24,12 @@ class BroadphaseBoxTest : public PhysicsTest {
     // The smallest box around the object's shape, from the shape's extreme points.
     static std::pair<btVector3, btVector3> ShapeBox(const btCollisionObject& o) {
         const auto& shape = static_cast<const btConvexShape&>(*o.getCollisionShape());
-        const btTransform& t = o.getWorldTransform();
+        // Bullet learns the pose of a collider without a body only when it needs it.
+        const auto* e = static_cast<const engine::physics_detail::Entry*>(o.getUserPointer());
+        const btTransform t = e->kind == engine::physics_detail::Kind::Static
+                                  ? btTransform(engine::physics_detail::ToBt(e->rotation),
+                                                engine::physics_detail::ToBt(e->position))
+                                  : o.getWorldTransform();
         btVector3 lo, hi;
         for (int k = 0; k < 3; ++k) {
             btVector3 axis(0, 0, 0);

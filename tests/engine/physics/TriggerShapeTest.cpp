@@ -196,7 +196,8 @@ TEST_F(TriggerShapeTest, EnteredExactlyWhenTheShapesTouch) {
 }  // namespace
 
 // Small moves stay inside the larger broadphase boxes kept for moved colliders: the pair must
-// still be entered and left at the very step the shapes meet and part, for each kind of mover.
+// still be entered and left at the very step the shapes meet and part, for each kind of mover,
+// in frames of one sub-step and of several.
 TEST_F(TriggerShapeTest, SmallStepsEnterAndLeaveAtTheStepTheShapesMeetAndPart) {
     struct Case {
         const char* what;
@@ -224,7 +225,7 @@ TEST_F(TriggerShapeTest, SmallStepsEnterAndLeaveAtTheStepTheShapesMeetAndPart) {
             const float before = gap;
             gap += i < 11 ? -0.01f : 0.01f;
             moved.SetPosition(c.moveTrigger ? Vec3{1.055f - gap, 0, 0} : Vec3{gap, 0, 0});
-            Frames(1);
+            Frames(1, i % 2 ? 3.0 / 60 : testsupport::kDt);  // every other frame long: sub-steps
             if (before > 1.0f && gap <= 1.0f) expected.push_back("TriggerEnter:Other");
             if (before <= 1.0f && gap > 1.0f) expected.push_back("TriggerExit:Other");
             EXPECT_EQ(log->calls, expected) << "at a gap of " << gap;

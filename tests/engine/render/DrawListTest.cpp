@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/camera/Outlined.h"
@@ -128,6 +129,35 @@ TEST_F(DrawListTest, ShadowsAreCastByTheCoarseMeshEvenCloseUp) {
     EXPECT_LT(meshes.Mesh(list.casters[0].mesh).triangleCount(),
               meshes.Mesh(list.opaque[0].mesh).triangleCount());
     EXPECT_EQ(list.casters[0].model, list.opaque[0].model) << "both LODs fill the same size";
+}
+
+// A limb or a head covers a few texels of the sun's map; a large ball many more, and its
+// shadow keeps the coarse mesh's outline.
+TEST_F(DrawListTest, SmallRoundCastersTakeTheShadowMesh) {
+    for (auto shape : {PrimitiveShape::Sphere, PrimitiveShape::Capsule}) {
+        auto* small = Mesh("small", {0, 0, 3}, 1, shape);
+        small->size = Vec3{0.2f, 0.5f, 0.2f};
+        auto* big = Mesh("big", {0, 0, 9}, 1, shape);
+        big->size = Vec3{3, 6, 3};
+        auto list = Collect();
+        ASSERT_EQ(list.casters.size(), 2u);
+        ASSERT_EQ(list.opaque.size(), 2u);
+        for (const auto& caster : list.casters) {
+            Vec3 scale;
+            const auto& r = caster.radius < 1 ? *small : *big;
+            int coarse = meshes.MeshFor(shape, r.size, render::kCoarseLod, scale);
+            std::size_t tris = meshes.Mesh(caster.mesh).triangleCount();
+            if (&r == small)
+                EXPECT_LT(tris, meshes.Mesh(coarse).triangleCount());
+            else
+                EXPECT_EQ(caster.mesh, coarse);
+            auto seen = std::find_if(list.opaque.begin(), list.opaque.end(),
+                                     [&](const auto& d) { return d.source == caster.source; });
+            ASSERT_NE(seen, list.opaque.end());
+            EXPECT_EQ(caster.model, seen->model) << "every level of detail fills the same size";
+        }
+        engine::SceneManager::Instance().Clear();
+    }
 }
 
 TEST_F(DrawListTest, ABoxScaledUpByItsTransformGetsCells) {

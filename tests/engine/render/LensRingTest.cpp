@@ -84,6 +84,25 @@ TEST(LensRingTest, TheMiddleFillsWhatTheRingLeavesOpen) {
     }
 }
 
+// Each pixel of the middle is written once: overlapping triangles would pay twice for the same
+// sky, and the sum of the triangles' areas shows any overlap.
+TEST(LensRingTest, TheMiddleCoversEachPointOnce) {
+    for (int sides : {3, 7, 16, 96}) {
+        render::LensRing ring;
+        ring.coreSides = sides;
+        auto tris = render::LensMiddleTriangles(ring);
+        double area = 0;
+        for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+            glm::vec2 u = tris[i + 1].position - tris[i].position;
+            glm::vec2 v = tris[i + 2].position - tris[i].position;
+            area += 0.5 * std::abs(static_cast<double>(u.x * v.y - u.y * v.x));
+        }
+        double pi = std::numbers::pi, n = ring.segments;
+        double rim = ring.full / std::cos(pi / n);
+        EXPECT_NEAR(area, 0.5 * n * rim * rim * std::sin(2.0 * pi / n), 1e-4) << sides;
+    }
+}
+
 TEST(LensRingTest, TintFollowsTheSoftEdge) {
     render::LensRing ring;
     EXPECT_FLOAT_EQ(render::LensTint(ring, 0.5f), 0.0f);

@@ -37,9 +37,13 @@ TEST_F(ShippedNavMeshTest, EveryLevelsMeshIsBuiltDirectlyAndEqualsRecastsOwn) {
         const auto direct = engine::nav_detail::BuildNavTile(layout, BuildPath::Direct);
         const auto recast = engine::nav_detail::BuildNavTile(layout, BuildPath::RecastOnly);
         EXPECT_TRUE(direct.direct);
+        EXPECT_TRUE(direct.gridContours);
         EXPECT_TRUE(direct.flatDetail);
         ASSERT_NE(recast.data, nullptr);
         EXPECT_TRUE(Bytes(direct) == Bytes(recast));
+        const auto contours = engine::nav_detail::BuildContoursBothWays(layout);
+        EXPECT_TRUE(contours.grid);
+        EXPECT_TRUE(contours.gridContours == contours.recastContours);
     }
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Bullet's sequential impulse solver with its innermost step, one constraint row, written with
+// SSE instructions. Bullet's Linux build solves its rows with scalar code (ten passes over every
+// contact and joint row of a step); these do the same operations in the same order, so the
+// results are the same bit for bit, in fewer instructions.
+
+#include <btBulletDynamicsCommon.h>
+
+namespace engine::physics_detail {
+
+class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
+  protected:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
+                                          btPersistentManifold** manifolds, int numManifolds,
+                                          btTypedConstraint** constraints, int numConstraints,
+                                          const btContactSolverInfo& info,
+                                          btIDebugDraw* debugDrawer) override;
+};
+
+// The row steps (as Bullet's btSingleConstraintRowSolver): a row kept within both its limits
+// (joints, friction), and one kept only above its lower limit (contacts). They return what
+// Bullet's return, the change of impulse over the row's inverse effective mass.
+btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c);
+btScalar SolveRowAboveLowerLimit(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c);
+
+}  // namespace engine::physics_detail
