@@ -126,16 +126,21 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     // with a neighbour more than a climb below, or whose reachable neighbours differ by more
     // than a climb, is not walkable.
     const unsigned short* top = smax_.data();
-    std::vector<unsigned char> area(n, RC_NULL_AREA);
+    std::vector<unsigned char> area(n, RC_NULL_AREA), level(n, 0);
+    for (int z = 1; z + 1 < h; ++z) {  // level with every neighbour: no drop, no slope
+        const std::size_t row = static_cast<std::size_t>(z) * w;
+        for (std::size_t c = row + 1; c + 1 < row + w; ++c)
+            level[c] = (top[c - 1] == top[c]) & (top[c + 1] == top[c]) & (top[c - w] == top[c]) &
+                       (top[c + w] == top[c]);
+    }
     for (int z = 1; z + 1 < h; ++z) {
         const std::size_t row = static_cast<std::size_t>(z) * w;
         for (std::size_t c = row + 1; c + 1 < row + w; ++c) {
-            const int floor = top[c];
-            if (top[c - 1] == floor && top[c + 1] == floor && top[c - w] == floor &&
-                top[c + w] == floor) {
-                area[c] = area_[c];  // level with every neighbour: no drop, no slope
+            if (level[c]) {
+                area[c] = area_[c];
                 continue;
             }
+            const int floor = top[c];
             int lowest = kSky, lo = floor, hi = floor;
             for (const int nf :
                  {int{top[c - 1]}, int{top[c + w]}, int{top[c + 1]}, int{top[c - w]}}) {
