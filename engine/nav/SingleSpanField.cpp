@@ -16,6 +16,45 @@ constexpr int kSky = 0xffff;
 // Neighbour bits in Recast's direction order: -x, +z, +x, -z.
 constexpr unsigned char kLinkMinusX = 1, kLinkPlusZ = 2, kLinkPlusX = 4, kLinkMinusZ = 8;
 
+// The erosion's distances for a small radius (threshold at most 4): only whether a distance is
+// below the threshold matters, and clamping every distance at the threshold keeps that (each
+// step is a minimum of a distance plus a constant, which commutes with the clamp). Clamped, a
+// step along a row reaches one cell at most (two steps add 4), so each sweep along a row reads
+// only the values before it and every sweep runs on whole rows at once.
+constexpr unsigned char kNearThreshold = 4;
+
+void ErodeNear(unsigned char* d, const unsigned char* l, int w, int h, unsigned char cap) {
+    std::vector<unsigned char> before(static_cast<std::size_t>(w));
+    const auto sweepRow = [&](unsigned char* r, std::ptrdiff_t from) {
+        std::copy(r, r + w, before.begin());
+        const unsigned char* b = before.data();
+        for (int x = 1; x + 1 < w; ++x)
+            r[x] = std::min(r[x], static_cast<unsigned char>(b[x + from] + 2));
+    };
+    for (int z = 1; z + 1 < h; ++z) {
+        unsigned char* r = d + static_cast<std::size_t>(z) * w;
+        const unsigned char* up = r - w;
+        const unsigned char* lr = l + static_cast<std::size_t>(z) * w;
+        for (int x = 1; x + 1 < w; ++x) {  // from the row before
+            const auto m = std::min(std::min(static_cast<unsigned char>(up[x] + 2), cap),
+                                    std::min(static_cast<unsigned char>(up[x + 1] + 3),
+                                             static_cast<unsigned char>(up[x - 1] + 3)));
+            r[x] = lr[x] == 0xf ? m : 0;
+        }
+        sweepRow(r, -1);  // along the row
+    }
+    // Backwards: columns that are not inner are at 0 already and stay there.
+    for (int z = h - 2; z >= 1; --z) {
+        unsigned char* r = d + static_cast<std::size_t>(z) * w;
+        const unsigned char* down = r + w;
+        for (int x = 1; x + 1 < w; ++x)
+            r[x] = std::min(std::min(r[x], static_cast<unsigned char>(down[x] + 2)),
+                            std::min(static_cast<unsigned char>(down[x + 1] + 3),
+                                     static_cast<unsigned char>(down[x - 1] + 3)));
+        sweepRow(r, 1);
+    }
+}
+
 }  // namespace
 
 SingleSpanField::SingleSpanField(int width, int height)
@@ -31,6 +70,9 @@ void SingleSpanField::FillAll(unsigned short smin, unsigned short smax, unsigned
     std::fill(smax_.begin(), smax_.end(), smax);
     std::fill(area_.begin(), area_.end(), area);
     std::fill(filled_.begin(), filled_.end(), 1);
+    allFilled_ = true;
+    fillBottom_ = smin;
+    fillTop_ = smax;
 }
 
 bool SingleSpanField::Add(int x, int z, unsigned short smin, unsigned short smax,
@@ -64,11 +106,16 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     // neighbour outside the grid is then always a drop); and the sky above every span leaves
     // room to stand; and the climb is not negative. Outside that, Recast builds it.
     int highestBottom = 0, lowestFloor = kSky;
-    for (std::size_t c = 0; c < n; ++c) {
-        if (!filled_[c]) return false;
-        highestBottom = std::max(highestBottom, static_cast<int>(smin_[c]));
-        if (area_[c] != RC_NULL_AREA)
-            lowestFloor = std::min(lowestFloor, static_cast<int>(smax_[c]));
+    if (allFilled_) {  // bounds are enough: they can only turn more layouts away
+        highestBottom = fillBottom_;
+        lowestFloor = fillTop_;
+    } else {
+        for (std::size_t c = 0; c < n; ++c) {
+            if (!filled_[c]) return false;
+            highestBottom = std::max(highestBottom, static_cast<int>(smin_[c]));
+            if (area_[c] != RC_NULL_AREA)
+                lowestFloor = std::min(lowestFloor, static_cast<int>(smax_[c]));
+        }
     }
     if (climb < 0 || lowestFloor < 1 || highestBottom - lowestFloor >= walkHeight ||
         walkHeight >= kSky - RC_SPAN_MAX_HEIGHT)
@@ -79,16 +126,21 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     // with a neighbour more than a climb below, or whose reachable neighbours differ by more
     // than a climb, is not walkable.
     const unsigned short* top = smax_.data();
-    std::vector<unsigned char> area(n, RC_NULL_AREA);
+    std::vector<unsigned char> area(n, RC_NULL_AREA), level(n, 0);
+    for (int z = 1; z + 1 < h; ++z) {  // level with every neighbour: no drop, no slope
+        const std::size_t row = static_cast<std::size_t>(z) * w;
+        for (std::size_t c = row + 1; c + 1 < row + w; ++c)
+            level[c] = (top[c - 1] == top[c]) & (top[c + 1] == top[c]) & (top[c - w] == top[c]) &
+                       (top[c + w] == top[c]);
+    }
     for (int z = 1; z + 1 < h; ++z) {
         const std::size_t row = static_cast<std::size_t>(z) * w;
         for (std::size_t c = row + 1; c + 1 < row + w; ++c) {
-            const int floor = top[c];
-            if (top[c - 1] == floor && top[c + 1] == floor && top[c - w] == floor &&
-                top[c + w] == floor) {
-                area[c] = area_[c];  // level with every neighbour: no drop, no slope
+            if (level[c]) {
+                area[c] = area_[c];
                 continue;
             }
+            const int floor = top[c];
             int lowest = kSky, lo = floor, hi = floor;
             for (const int nf :
                  {int{top[c - 1]}, int{top[c + w]}, int{top[c + 1]}, int{top[c - w]}}) {
@@ -132,31 +184,37 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     // four links) steps across freely, which gives the same distances: where that link is
     // missing, the axis neighbour is not inner, so it is at distance 0 and the span at 2
     // already, less than any step across (3). Columns that are not inner stay at 0.
+    const auto threshold = static_cast<unsigned char>(cfg.walkableRadius * 2);
     std::vector<unsigned char> dist(n, 0);
     unsigned char* d = dist.data();
     const unsigned char* l = links.data();
-    const auto near = [](int a, int b, int c, int e) {
-        return std::min(std::min(a + 2, b + 2), std::min(c + 3, e + 3));
-    };
-    for (int z = 1; z + 1 < h; ++z) {
-        const std::size_t row = static_cast<std::size_t>(z) * w;
-        for (std::size_t c = row + 1; c + 1 < row + w; ++c)  // from the row before
-            d[c] = l[c] == 0xf ? static_cast<unsigned char>(std::min(
-                                     255, near(d[c - w], d[c - w], d[c - w + 1], d[c - w - 1])))
-                               : 0;
-        for (std::size_t c = row + 1; c + 1 < row + w; ++c)  // along the row
-            d[c] = static_cast<unsigned char>(std::min(int{d[c]}, l[c] == 0xf ? d[c - 1] + 2 : 0));
+    if (threshold <= kNearThreshold) {
+        ErodeNear(d, l, w, h, threshold);
+    } else {
+        const auto near = [](int a, int b, int c, int e) {
+            return std::min(std::min(a + 2, b + 2), std::min(c + 3, e + 3));
+        };
+        for (int z = 1; z + 1 < h; ++z) {
+            const std::size_t row = static_cast<std::size_t>(z) * w;
+            for (std::size_t c = row + 1; c + 1 < row + w; ++c)  // from the row before
+                d[c] = l[c] == 0xf ? static_cast<unsigned char>(std::min(
+                                         255, near(d[c - w], d[c - w], d[c - w + 1], d[c - w - 1])))
+                                   : 0;
+            for (std::size_t c = row + 1; c + 1 < row + w; ++c)  // along the row
+                d[c] =
+                    static_cast<unsigned char>(std::min(int{d[c]}, l[c] == 0xf ? d[c - 1] + 2 : 0));
+        }
+        for (int z = h - 2; z >= 1; --z) {
+            const std::size_t row = static_cast<std::size_t>(z) * w;
+            for (std::size_t c = row + 1; c + 1 < row + w; ++c)
+                if (l[c] == 0xf)
+                    d[c] = static_cast<unsigned char>(
+                        std::min(int{d[c]}, near(d[c + w], d[c + w], d[c + w + 1], d[c + w - 1])));
+            for (std::size_t c = row + w - 1; c-- > row + 1;)
+                if (l[c] == 0xf)
+                    d[c] = static_cast<unsigned char>(std::min(int{d[c]}, d[c + 1] + 2));
+        }
     }
-    for (int z = h - 2; z >= 1; --z) {
-        const std::size_t row = static_cast<std::size_t>(z) * w;
-        for (std::size_t c = row + 1; c + 1 < row + w; ++c)
-            if (l[c] == 0xf)
-                d[c] = static_cast<unsigned char>(
-                    std::min(int{d[c]}, near(d[c + w], d[c + w], d[c + w + 1], d[c + w - 1])));
-        for (std::size_t c = row + w - 1; c-- > row + 1;)
-            if (l[c] == 0xf) d[c] = static_cast<unsigned char>(std::min(int{d[c]}, d[c + 1] + 2));
-    }
-    const auto threshold = static_cast<unsigned char>(cfg.walkableRadius * 2);
 
     // Fill the compact heightfield as rcBuildCompactHeightfield lays it out.
     auto* cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * n, RC_ALLOC_PERM));

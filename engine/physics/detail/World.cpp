@@ -8,6 +8,7 @@
 #include "engine/physics/detail/ConstraintSolver.h"
 #include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
+#include "engine/physics/detail/RoundContacts.h"
 #include "engine/physics/detail/ShapeTouch.h"
 #include "engine/scene/GameObject.h"
 
@@ -361,6 +362,7 @@ World::World()
       solver_(std::make_unique<ConstraintSolver>()),
       filter_(std::make_unique<PairFilter>()) {
     dispatcher_->setNearCallback(&World::NearCallback);
+    RegisterRoundContacts(*dispatcher_);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get());
     world_->setGravity(ToBt(gravity_));
