@@ -8,6 +8,7 @@
 #include "engine/physics/detail/ConstraintSolver.h"
 #include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
+#include "engine/physics/detail/RayWalk.h"
 #include "engine/physics/detail/RoundContacts.h"
 #include "engine/physics/detail/ShapeTouch.h"
 #include "engine/scene/GameObject.h"
@@ -1065,7 +1066,7 @@ bool World::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDista
     RayCallback cb(origin, dir, length);
     cb.mask = mask;
     cb.triggers = triggers;
-    broadphase_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    WalkRay(*broadphase_, ToBt(origin), cb);
     if (!cb.hit) return false;
     hit.collider = cb.hit->collider;
     hit.distance = cb.distance;
