@@ -1,7 +1,5 @@
 #include "engine/physics/detail/RayWalk.h"
 
-#include <LinearMath/btAabbUtil2.h>
-
 #include <vector>
 
 namespace engine::physics_detail {
@@ -19,17 +17,52 @@ struct Pending {
     float enter;  // where the ray enters the node's box
 };
 
-// Bullet's own test of the ray against a box, so that the boxes let in are exactly Bullet's.
-bool Enters(const btDbvtNode* node, const btVector3& from, const btBroadphaseRayCallback& cb,
-            float lambdaMax, float& enter) {
-    const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
-    return btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, enter, 0.0f, lambdaMax);
-}
+// The ray as the walk needs it, copied out of the callback so that it stays in registers
+// across the callback's calls.
+struct Ray {
+    Ray(const btVector3& from, const btBroadphaseRayCallback& cb, float maxLength)
+        : ox(from.x()),
+          oy(from.y()),
+          oz(from.z()),
+          ix(cb.m_rayDirectionInverse.x()),
+          iy(cb.m_rayDirectionInverse.y()),
+          iz(cb.m_rayDirectionInverse.z()),
+          sx(cb.m_signs[0] != 0),
+          sy(cb.m_signs[1] != 0),
+          sz(cb.m_signs[2] != 0),
+          lambdaMax(maxLength) {}
+
+    // Bullet's btRayAabb2 step for step (the same operations on the same numbers), so that the
+    // boxes let in are exactly Bullet's; `enter` is where the ray enters the box.
+    bool Enters(const btDbvtNode* node, float& enter) const {
+        const btVector3& lo = node->volume.Mins();
+        const btVector3& hi = node->volume.Maxs();
+        float tmin = ((sx ? hi : lo).x() - ox) * ix;
+        float tmax = ((sx ? lo : hi).x() - ox) * ix;
+        const float tymin = ((sy ? hi : lo).y() - oy) * iy;
+        const float tymax = ((sy ? lo : hi).y() - oy) * iy;
+        if (tmin > tymax || tymin > tmax) return false;
+        if (tymin > tmin) tmin = tymin;
+        if (tymax < tmax) tmax = tymax;
+        const float tzmin = ((sz ? hi : lo).z() - oz) * iz;
+        const float tzmax = ((sz ? lo : hi).z() - oz) * iz;
+        if (tmin > tzmax || tzmin > tmax) return false;
+        if (tzmin > tmin) tmin = tzmin;
+        if (tzmax < tmax) tmax = tzmax;
+        enter = tmin;
+        return tmin < lambdaMax && tmax > 0.0f;
+    }
+
+    float ox, oy, oz, ix, iy, iz;
+    bool sx, sy, sz;
+    float lambdaMax;
+};
 
 void WalkTree(const btDbvt& tree, const btVector3& from, btBroadphaseRayCallback& cb,
               float lambdaMax, std::vector<Pending>& stack) {
+    const Ray ray(from, cb, lambdaMax);
     float enter = 0;
-    if (!tree.m_root || !Enters(tree.m_root, from, cb, lambdaMax, enter)) return;
+    if (!tree.m_root || !ray.Enters(tree.m_root, enter)) return;
     std::size_t depth = 0;
     stack[depth++] = {tree.m_root, enter};
     while (depth > 0) {
@@ -42,8 +75,8 @@ void WalkTree(const btDbvt& tree, const btVector3& from, btBroadphaseRayCallback
         float e0 = 0, e1 = 0;
         const btDbvtNode* c0 = p.node->childs[0];
         const btDbvtNode* c1 = p.node->childs[1];
-        bool in0 = Enters(c0, from, cb, lambdaMax, e0);
-        bool in1 = Enters(c1, from, cb, lambdaMax, e1);
+        bool in0 = ray.Enters(c0, e0);
+        bool in1 = ray.Enters(c1, e1);
         if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
         // The nearer child goes on top, to be walked first.
         if (in0 && in1) {
