@@ -280,7 +280,9 @@ bool Autoplay::SeesExplosive(const engine::Camera& cam, const void* id, Vec3 at,
 
 std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     auto& data = GameData::Instance();
-    std::vector<Vec3> people;
+    // Kept from frame to frame so that a frame allocates nothing.
+    auto& people = people_;
+    people.clear();
     if (data.AllNeutrals())
         for (const auto& n : *data.AllNeutrals())
             if (n->View() && !n->dead()) people.push_back(n->View()->transform().position());
@@ -297,7 +299,8 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     };
 
     // Enemies seen lately, in the order they came.
-    std::vector<std::pair<const Brakvale::Enemy*, const Seen*>> known;
+    auto& known = known_;
+    known.clear();
     for (const auto& e : *data.AllEnemies()) {
         auto it = e->dead ? seen_.end() : seen_.find(e.get());  // a fall is seen at once
         if (it != seen_.end() && now >= it->second.noticedAt)

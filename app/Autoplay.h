@@ -25,6 +25,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/math/Vec3.h"
@@ -110,6 +112,9 @@ class Autoplay final : public engine::InputSource {
     std::map<const void*, ExplosiveSight> explosiveSights_;  // balloons and sticks
     std::map<const void*, engine::Handle<engine::Collider>> explosiveColliders_;
     double nextGlanceAt_ = 0;
+    // Scratch of ChooseTarget: the townspeople's positions, the enemies seen lately.
+    std::vector<engine::Vec3> people_;
+    std::vector<std::pair<const Brakvale::Enemy*, const Seen*>> known_;
     const void* targetId_ = nullptr;
     double engageAt_ = 0;  // reaction time to a new target
     engine::Vec3 aimOffset_{};
