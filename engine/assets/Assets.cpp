@@ -13,8 +13,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataError.h"
-#include "engine/io/FileRead.h"
 #include "engine/assets/detail/StrictJson.h"
+#include "engine/io/FileRead.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Prefab.h"
@@ -172,8 +172,9 @@ class JsonReader final : public Fields {
     // Fails on keys no field claimed.
     void CheckUnknown(std::initializer_list<const char*> allowed = {}) {
         Frame& f = stack_.back();
-        for (auto& [k, v] : f.obj->items()) {
-            if (f.seen.contains(k)) continue;
+        for (auto it = f.obj->begin(); it != f.obj->end(); ++it) {
+            const std::string& k = it.key();
+            if (std::find(f.seen.begin(), f.seen.end(), &k) != f.seen.end()) continue;
             bool ok = false;
             for (auto* a : allowed) ok = ok || k == a;
             if (!ok) throw DataError(file_, f.path + "." + k, "unknown field");
@@ -381,7 +382,7 @@ class JsonReader final : public Fields {
     struct Frame {
         const json* obj;
         std::string path;
-        std::set<std::string> seen;
+        std::vector<const std::string*> seen;  // the object's keys some field has read
     };
     struct ListFrame {
         const json* arr;
@@ -391,9 +392,10 @@ class JsonReader final : public Fields {
     const json* Take(const char* name) {
         if (component_ && stack_.size() == 1 && std::string_view(name) == "type") return nullptr;
         Frame& f = stack_.back();
-        f.seen.insert(name);
         auto it = f.obj->find(name);
-        return it == f.obj->end() ? nullptr : &*it;
+        if (it == f.obj->end()) return nullptr;
+        f.seen.push_back(&it.key());
+        return &*it;
     }
     [[noreturn]] void Fail(const char* name, const std::string& why) const {
         throw DataError(file_, stack_.back().path + "." + name, why);

@@ -70,6 +70,9 @@ void SingleSpanField::FillAll(unsigned short smin, unsigned short smax, unsigned
     std::fill(smax_.begin(), smax_.end(), smax);
     std::fill(area_.begin(), area_.end(), area);
     std::fill(filled_.begin(), filled_.end(), 1);
+    allFilled_ = true;
+    fillBottom_ = smin;
+    fillTop_ = smax;
 }
 
 bool SingleSpanField::Add(int x, int z, unsigned short smin, unsigned short smax,
@@ -103,11 +106,16 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     // neighbour outside the grid is then always a drop); and the sky above every span leaves
     // room to stand; and the climb is not negative. Outside that, Recast builds it.
     int highestBottom = 0, lowestFloor = kSky;
-    for (std::size_t c = 0; c < n; ++c) {
-        if (!filled_[c]) return false;
-        highestBottom = std::max(highestBottom, static_cast<int>(smin_[c]));
-        if (area_[c] != RC_NULL_AREA)
-            lowestFloor = std::min(lowestFloor, static_cast<int>(smax_[c]));
+    if (allFilled_) {  // bounds are enough: they can only turn more layouts away
+        highestBottom = fillBottom_;
+        lowestFloor = fillTop_;
+    } else {
+        for (std::size_t c = 0; c < n; ++c) {
+            if (!filled_[c]) return false;
+            highestBottom = std::max(highestBottom, static_cast<int>(smin_[c]));
+            if (area_[c] != RC_NULL_AREA)
+                lowestFloor = std::min(lowestFloor, static_cast<int>(smax_[c]));
+        }
     }
     if (climb < 0 || lowestFloor < 1 || highestBottom - lowestFloor >= walkHeight ||
         walkHeight >= kSky - RC_SPAN_MAX_HEIGHT)
@@ -118,16 +126,21 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
     // with a neighbour more than a climb below, or whose reachable neighbours differ by more
     // than a climb, is not walkable.
     const unsigned short* top = smax_.data();
-    std::vector<unsigned char> area(n, RC_NULL_AREA);
+    std::vector<unsigned char> area(n, RC_NULL_AREA), level(n, 0);
+    for (int z = 1; z + 1 < h; ++z) {  // level with every neighbour: no drop, no slope
+        const std::size_t row = static_cast<std::size_t>(z) * w;
+        for (std::size_t c = row + 1; c + 1 < row + w; ++c)
+            level[c] = (top[c - 1] == top[c]) & (top[c + 1] == top[c]) & (top[c - w] == top[c]) &
+                       (top[c + w] == top[c]);
+    }
     for (int z = 1; z + 1 < h; ++z) {
         const std::size_t row = static_cast<std::size_t>(z) * w;
         for (std::size_t c = row + 1; c + 1 < row + w; ++c) {
-            const int floor = top[c];
-            if (top[c - 1] == floor && top[c + 1] == floor && top[c - w] == floor &&
-                top[c + w] == floor) {
-                area[c] = area_[c];  // level with every neighbour: no drop, no slope
+            if (level[c]) {
+                area[c] = area_[c];
                 continue;
             }
+            const int floor = top[c];
             int lowest = kSky, lo = floor, hi = floor;
             for (const int nf :
                  {int{top[c - 1]}, int{top[c + w]}, int{top[c + 1]}, int{top[c - w]}}) {

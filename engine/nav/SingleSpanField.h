@@ -39,6 +39,10 @@ class SingleSpanField {
     std::vector<unsigned short> smin_, smax_;
     std::vector<unsigned char> area_;
     std::vector<unsigned char> filled_;
+    // Set by FillAll: every column has a span, none starts above `fillBottom_` (merging only
+    // lowers a bottom) and none ends below `fillTop_` (merging only raises a top).
+    bool allFilled_ = false;
+    unsigned short fillBottom_ = 0, fillTop_ = 0;
 };
 
 }  // namespace engine::nav_detail
