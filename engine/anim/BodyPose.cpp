@@ -53,6 +53,7 @@ BodyPose::ClipBones& BodyPose::Bind(GameObject& body, const AnimationClip& clip,
                             "\"" + body.name + "\" has no child \"" + path + "\"");
         };
         TrackBones t;
+        t.sampler = TrackSampler(track);
         if (!track.pivot.empty()) {
             t.pivot = Find(body, track.pivot);
             if (t.pivot < 0) fail("pivot", track.pivot);
@@ -84,11 +85,10 @@ void BodyPose::Apply(GameObject& body, const AnimationClip* clip, const std::str
     if (clip) {
         const ClipBones& bound = Bind(body, *clip, clipFile);
         for (std::size_t i = 0; i < clip->tracks.size(); ++i) {
-            const ClipTrack& track = clip->tracks[i];
             const TrackBones& tb = bound.tracks[i];
             const bool hasPivot = tb.pivot >= 0;
             Vec3 euler, offset;
-            track.Sample(time, euler, offset);
+            tb.sampler.Sample(time, euler, offset);
             const Quat turn = Quat::Euler(euler);
             for (int index : tb.bones) {
                 if (index < 0) continue;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/TrackSampler.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Transform.h"
 
@@ -41,12 +42,14 @@ class BodyPose {
         bool posed = false;
     };
     // One track's bones on this body, as indices into bones_: -1 for an optional bone the body
-    // lacks. The pivot point and unit follow from the pivot bone's rest, so they are kept too.
+    // lacks. The pivot point and unit follow from the pivot bone's rest, so they are kept too,
+    // and so are the track's keys in the form sampling wants.
     struct TrackBones {
         int pivot = -1;
         Vec3 pivotPoint{};
         float unit = 1.0f;
         std::vector<int> bones;
+        TrackSampler sampler;
     };
     struct ClipBones {
         const AnimationClip* clip = nullptr;

@@ -20,12 +20,13 @@ struct FieldCase {
     int spanColumns;     // columns x = 0 .. spanColumns - 1 hold a span of region 1
     float maxEdgeError;  // of the polygon mesh
     bool flat;           // whether the flat detail mesh may stand in for Recast's
+    std::vector<unsigned short> outline = {0, 0, 0, 4, 4, 4, 4, 0};  // x, z of each vertex
 };
 
 class FlatDetailMeshTest : public testing::TestWithParam<FieldCase> {};
 
-// An 8 x 8 field (cell size 1) with spans at height 0 in its first columns, and one square
-// polygon of region 1 from (0, 0) to (4, 4).
+// An 8 x 8 field (cell size 1) with spans at height 0 in its first columns, and one polygon of
+// region 1 (by default the square from (0, 0) to (4, 4)).
 TEST_P(FlatDetailMeshTest, EqualsRecastsOwnOrStandsAside) {
     const FieldCase& c = GetParam();
     constexpr int kW = 8, kH = 8;
@@ -60,13 +61,18 @@ TEST_P(FlatDetailMeshTest, EqualsRecastsOwnOrStandsAside) {
         }
 
     rcPolyMesh mesh;
-    mesh.nverts = 4, mesh.npolys = 1, mesh.maxpolys = 1, mesh.nvp = 6;
-    mesh.verts = static_cast<unsigned short*>(rcAlloc(sizeof(unsigned short) * 12, RC_ALLOC_PERM));
-    const unsigned short verts[12] = {0, 0, 0, 0, 0, 4, 4, 0, 4, 4, 0, 0};
-    std::copy(verts, verts + 12, mesh.verts);
+    const auto nv = static_cast<unsigned short>(c.outline.size() / 2);
+    mesh.nverts = nv, mesh.npolys = 1, mesh.maxpolys = 1, mesh.nvp = 6;
+    mesh.verts =
+        static_cast<unsigned short*>(rcAlloc(sizeof(unsigned short) * 3 * nv, RC_ALLOC_PERM));
+    for (unsigned short i = 0; i < nv; ++i) {
+        mesh.verts[i * 3 + 0] = c.outline[i * 2u];
+        mesh.verts[i * 3 + 1] = 0;
+        mesh.verts[i * 3 + 2] = c.outline[i * 2u + 1];
+    }
     mesh.polys = static_cast<unsigned short*>(rcAlloc(sizeof(unsigned short) * 12, RC_ALLOC_PERM));
     std::fill(mesh.polys, mesh.polys + 12, RC_MESH_NULL_IDX);
-    for (unsigned short i = 0; i < 4; ++i) mesh.polys[i] = i;
+    for (unsigned short i = 0; i < nv; ++i) mesh.polys[i] = i;
     mesh.regs = static_cast<unsigned short*>(rcAlloc(sizeof(unsigned short), RC_ALLOC_PERM));
     mesh.flags = static_cast<unsigned short*>(rcAlloc(sizeof(unsigned short), RC_ALLOC_PERM));
     mesh.areas = static_cast<unsigned char*>(rcAlloc(1, RC_ALLOC_PERM));
@@ -94,21 +100,24 @@ TEST_P(FlatDetailMeshTest, EqualsRecastsOwnOrStandsAside) {
         EXPECT_TRUE(same(flat.verts, recast.verts, recast.nverts * 3));
         EXPECT_TRUE(same(flat.tris, recast.tris, recast.ntris * 4));
     } else {
-        EXPECT_GT(recast.nverts, 4) << "Recast added no point: the flat mesh should stand in";
+        EXPECT_GT(recast.nverts, static_cast<int>(c.outline.size() / 2))
+            << "Recast added no point: the flat mesh should stand in";
     }
     for (rcPolyMeshDetail* d : {&recast, &flat})
         rcFree(d->meshes), rcFree(d->verts), rcFree(d->tris);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, FlatDetailMeshTest,
-                         testing::Values(
-                             // The corner at x = 4 lies two cells from the last span.
-                             FieldCase{"TwoCellsAwayWithinTheSearch", 3, 1.3f, true},
-                             FieldCase{"TwoCellsAwayBeyondTheSearch", 3, 0.5f, false},
-                             FieldCase{"NextToTheSpans", 4, 0.5f, true},
-                             FieldCase{"ThreeCellsAway", 2, 1.3f, false}),
-                         [](const testing::TestParamInfo<FieldCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FlatDetailMeshTest,
+    testing::Values(
+        // The corner at x = 4 lies two cells from the last span.
+        FieldCase{"TwoCellsAwayWithinTheSearch", 3, 1.3f, true},
+        FieldCase{"TwoCellsAwayBeyondTheSearch", 3, 0.5f, false},
+        FieldCase{"NextToTheSpans", 4, 0.5f, true}, FieldCase{"ThreeCellsAway", 2, 1.3f, false},
+        // Symmetric outlines: the two ways round the hull tie (the pentagon before its last
+        // triangle).
+        FieldCase{"Hexagon", 8, 1.3f, true, {2, 0, 0, 2, 2, 4, 4, 4, 6, 2, 4, 0}},
+        FieldCase{"Pentagon", 8, 1.3f, true, {3, 0, 5, 1, 5, 5, 1, 5, 1, 1}}),
+    [](const testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
