@@ -366,6 +366,9 @@ World::World()
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get());
     world_->setGravity(ToBt(gravity_));
+    // Six solver passes, as the engine the game was tuned on uses by default: thrown ragdolls
+    // are frozen two seconds after the blast, so Bullet's ten passes only made them stiffer.
+    world_->getSolverInfo().m_numIterations = 6;
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Only what is awake moves; the rest keeps its box until we move it.
     world_->setForceUpdateAllAabbs(false);
