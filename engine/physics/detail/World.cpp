@@ -503,6 +503,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         e.bodyOnObject = LiveBodyOn(*e.go);
         e.attached = c.attachedRigidbody();
         e.ancestry = AncestryOf(tf);
+        e.hierarchy = Transform::HierarchyStamp();
     }
     Rigidbody* rb = e.bodyOnObject;
     bool primary = rb && !c.isTrigger && (!rb->primary_ || rb->primary_ == &e);
@@ -518,8 +519,9 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         if (body) ApplyBodySettings(e, *body);
         return false;
     }
-    if (!lookUp) {
+    if (!lookUp && e.hierarchy != Transform::HierarchyStamp()) {
         // The parent may have changed: look the body up again only then.
+        e.hierarchy = Transform::HierarchyStamp();
         const std::uint64_t ancestry = AncestryOf(tf);
         if (ancestry != e.ancestry) {
             e.attached = c.attachedRigidbody();
