@@ -1,5 +1,7 @@
 #include "engine/physics/detail/RayWalk.h"
 
+#include <emmintrin.h>
+
 #include <vector>
 
 namespace engine::physics_detail {
@@ -19,43 +21,47 @@ struct Pending {
 
 // The ray as the walk needs it, copied out of the callback so that it stays in registers
 // across the callback's calls.
-struct Ray {
+class Ray {
+  public:
     Ray(const btVector3& from, const btBroadphaseRayCallback& cb, float maxLength)
-        : ox(from.x()),
-          oy(from.y()),
-          oz(from.z()),
-          ix(cb.m_rayDirectionInverse.x()),
-          iy(cb.m_rayDirectionInverse.y()),
-          iz(cb.m_rayDirectionInverse.z()),
-          sx(cb.m_signs[0] != 0),
-          sy(cb.m_signs[1] != 0),
-          sz(cb.m_signs[2] != 0),
-          lambdaMax(maxLength) {}
+        : origin_(_mm_setr_ps(from.x(), from.y(), from.z(), 0.0f)),
+          inverse_(_mm_setr_ps(cb.m_rayDirectionInverse.x(), cb.m_rayDirectionInverse.y(),
+                               cb.m_rayDirectionInverse.z(), 0.0f)),
+          nearIsMax_(_mm_castsi128_ps(_mm_setr_epi32(cb.m_signs[0] ? -1 : 0, cb.m_signs[1] ? -1 : 0,
+                                                     cb.m_signs[2] ? -1 : 0, 0))),
+          lambdaMax_(maxLength) {}
 
-    // Bullet's btRayAabb2 step for step (the same operations on the same numbers), so that the
-    // boxes let in are exactly Bullet's; `enter` is where the ray enters the box.
+    // Bullet's btRayAabb2 step for step (the same operations on the same numbers, the three
+    // axes' slab distances worked out side by side), so that the boxes let in are exactly
+    // Bullet's; `enter` is where the ray enters the box.
     bool Enters(const btDbvtNode* node, float& enter) const {
-        const btVector3& lo = node->volume.Mins();
-        const btVector3& hi = node->volume.Maxs();
-        float tmin = ((sx ? hi : lo).x() - ox) * ix;
-        float tmax = ((sx ? lo : hi).x() - ox) * ix;
-        const float tymin = ((sy ? hi : lo).y() - oy) * iy;
-        const float tymax = ((sy ? lo : hi).y() - oy) * iy;
+        const __m128 lo = _mm_loadu_ps(&node->volume.Mins().x());
+        const __m128 hi = _mm_loadu_ps(&node->volume.Maxs().x());
+        const __m128 nearSide =
+            _mm_or_ps(_mm_and_ps(nearIsMax_, hi), _mm_andnot_ps(nearIsMax_, lo));
+        const __m128 farSide = _mm_or_ps(_mm_and_ps(nearIsMax_, lo), _mm_andnot_ps(nearIsMax_, hi));
+        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(nearSide, origin_), inverse_);
+        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(farSide, origin_), inverse_);
+        float tmin = _mm_cvtss_f32(t0);
+        float tmax = _mm_cvtss_f32(t1);
+        const float tymin = _mm_cvtss_f32(_mm_shuffle_ps(t0, t0, 1));
+        const float tymax = _mm_cvtss_f32(_mm_shuffle_ps(t1, t1, 1));
         if (tmin > tymax || tymin > tmax) return false;
         if (tymin > tmin) tmin = tymin;
         if (tymax < tmax) tmax = tymax;
-        const float tzmin = ((sz ? hi : lo).z() - oz) * iz;
-        const float tzmax = ((sz ? lo : hi).z() - oz) * iz;
+        const float tzmin = _mm_cvtss_f32(_mm_shuffle_ps(t0, t0, 2));
+        const float tzmax = _mm_cvtss_f32(_mm_shuffle_ps(t1, t1, 2));
         if (tmin > tzmax || tzmin > tmax) return false;
         if (tzmin > tmin) tmin = tzmin;
         if (tzmax < tmax) tmax = tzmax;
         enter = tmin;
-        return tmin < lambdaMax && tmax > 0.0f;
+        return tmin < lambdaMax_ && tmax > 0.0f;
     }
 
-    float ox, oy, oz, ix, iy, iz;
-    bool sx, sy, sz;
-    float lambdaMax;
+  private:
+    __m128 origin_, inverse_;
+    __m128 nearIsMax_;  // lanes whose ray runs toward smaller values: it enters at the max
+    float lambdaMax_;
 };
 
 void WalkTree(const btDbvt& tree, const btVector3& from, btBroadphaseRayCallback& cb,
