@@ -9,17 +9,20 @@ __m128 Load(const btVector3& v) {
     return _mm_loadu_ps(v.m_floats);
 }
 
-// x + y + z of a lane-wise product, added as Bullet's scalar dot product adds: (x + y) + z.
-__m128 Sum3(__m128 p) {
-    const __m128 xy = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
-    return _mm_add_ss(xy, _mm_movehl_ps(p, p));
-}
-
-// How fast the row's constraint is being broken by what the body gained so far in this step.
-float RowSpeed(const btSolverBody& body, const btVector3& normal, const btVector3& angular) {
-    const __m128 linear = Sum3(_mm_mul_ps(Load(normal), Load(body.m_deltaLinearVelocity)));
-    const __m128 spin = Sum3(_mm_mul_ps(Load(angular), Load(body.m_deltaAngularVelocity)));
-    return _mm_cvtss_f32(_mm_add_ss(linear, spin));
+// How fast each body breaks the row's constraint with what it gained so far in this step
+// (lanes 0 and 2 of the result), added as Bullet's scalar code adds: the dot products as
+// (x + y) + z, then linear + angular.
+__m128 RowSpeeds(const btSolverBody& a, const btSolverBody& b, const btSolverConstraint& c) {
+    const __m128 la = _mm_mul_ps(Load(c.m_contactNormal1), Load(a.m_deltaLinearVelocity));
+    const __m128 aa = _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(a.m_deltaAngularVelocity));
+    const __m128 lb = _mm_mul_ps(Load(c.m_contactNormal2), Load(b.m_deltaLinearVelocity));
+    const __m128 ab = _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(b.m_deltaAngularVelocity));
+    // Transposed: x, y and z of the four products, one vector each.
+    const __m128 t0 = _mm_unpacklo_ps(la, aa), t1 = _mm_unpacklo_ps(lb, ab);
+    const __m128 t2 = _mm_unpackhi_ps(la, aa), t3 = _mm_unpackhi_ps(lb, ab);
+    const __m128 x = _mm_movelh_ps(t0, t1), y = _mm_movehl_ps(t1, t0), z = _mm_movelh_ps(t2, t3);
+    const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);  // la, aa, lb, ab
+    return _mm_add_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
 }
 
 // Adds `add` to x, y and z of `v`, leaving w as it was.
@@ -43,8 +46,9 @@ template <bool kUpperLimit>
 btScalar Solve(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
     const float applied = c.m_appliedImpulse;
     float delta = c.m_rhs - applied * c.m_cfm;
-    delta -= RowSpeed(a, c.m_contactNormal1, c.m_relpos1CrossNormal) * c.m_jacDiagABInv;
-    delta -= RowSpeed(b, c.m_contactNormal2, c.m_relpos2CrossNormal) * c.m_jacDiagABInv;
+    const __m128 speeds = RowSpeeds(a, b, c);
+    delta -= _mm_cvtss_f32(speeds) * c.m_jacDiagABInv;
+    delta -= _mm_cvtss_f32(_mm_movehl_ps(speeds, speeds)) * c.m_jacDiagABInv;
     const float sum = applied + delta;
     if (sum < c.m_lowerLimit) {
         delta = c.m_lowerLimit - applied;

@@ -167,7 +167,7 @@ TEST(RoundContactsTest, AgreeWithBulletsSearch) {
         {"sphere on a capsule's cap", Round(0.2f, 0, At({0.05f, 0.58f, 0})),
          Round(0.1f, 0.3f, At({0, 0, 0})), 1},
         {"sphere sunk into a capsule", Round(0.2f, 0, At({0.25f, 0.1f, 0})),
-         Round(0.1f, 0.3f, At({}, tilted)), 1},
+         Round(0.1f, 0.3f, At({0, 0, 0}, tilted)), 1},
         {"sphere and capsule apart", Round(0.2f, 0, At({0.4f, 0, 0})),
          Round(0.1f, 0.3f, At({0, 0, 0})), 0},
     };
