@@ -366,6 +366,9 @@ World::World()
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get());
     world_->setGravity(ToBt(gravity_));
+    // Six solver passes, as the engine the game was tuned on uses by default: thrown ragdolls
+    // are frozen two seconds after the blast, so Bullet's ten passes only made them stiffer.
+    world_->getSolverInfo().m_numIterations = 6;
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Only what is awake moves; the rest keeps its box until we move it.
     world_->setForceUpdateAllAabbs(false);
@@ -500,6 +503,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         e.bodyOnObject = LiveBodyOn(*e.go);
         e.attached = c.attachedRigidbody();
         e.ancestry = AncestryOf(tf);
+        e.hierarchy = Transform::HierarchyStamp();
     }
     Rigidbody* rb = e.bodyOnObject;
     bool primary = rb && !c.isTrigger && (!rb->primary_ || rb->primary_ == &e);
@@ -515,8 +519,9 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         if (body) ApplyBodySettings(e, *body);
         return false;
     }
-    if (!lookUp) {
+    if (!lookUp && e.hierarchy != Transform::HierarchyStamp()) {
         // The parent may have changed: look the body up again only then.
+        e.hierarchy = Transform::HierarchyStamp();
         const std::uint64_t ancestry = AncestryOf(tf);
         if (ancestry != e.ancestry) {
             e.attached = c.attachedRigidbody();

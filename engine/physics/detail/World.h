@@ -81,6 +81,7 @@ struct Entry {
     const Transform* transform = nullptr;  // the object's, for its life
     Rigidbody* body = nullptr;             // the Rigidbody this collider is the shape of
     std::uint64_t ancestry = 0;            // the parent chain `attached` was looked up along
+    std::uint64_t hierarchy = 0;           // Transform::HierarchyStamp() when `ancestry` was
     bool dirty = false;                    // rebuild at the next refresh
     bool lookUp = false;                   // look the bodies up at the next refresh
     Rigidbody* bodyOnObject = nullptr;     // the live Rigidbody on this object, looked up on change

@@ -288,6 +288,29 @@ TEST_F(BodyTest, CollidersBelowABodyThatCameLaterDoNotPairWithEachOther) {
     EXPECT_EQ(log->calls, Calls{"TriggerEnter:Part"}) << "the body let go of its parts";
 }
 
+// A collider given a new parent looks its body up again: moved under a body it is one of its
+// parts, moved out again it pairs with them.
+TEST_F(BodyTest, AColliderMovedUnderABodyBecomesOneOfItsParts) {
+    auto* root = At("Root", {0, 0, 0});
+    root->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    auto* zone = Sphere("Zone", {0, 0, 0}, 0.5f, true);
+    zone->transform().SetParent(&root->transform(), false);
+    auto* log = zone->gameObject().AddComponent<ContactLog>();
+    auto* stray = Sphere("Stray", {10, 0, 0});
+    Frames(2);
+    stray->transform().SetParent(&root->transform(), true);
+    Frames(2);
+    stray->transform().SetLocalPosition({0.5f, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(log->calls.empty()) << "parts of one body paired";
+    stray->transform().SetParent(nullptr, true);
+    stray->transform().SetPosition({10, 0, 0});
+    Frames(2);
+    stray->transform().SetPosition({0.5f, 0, 0});
+    Frames(2);
+    EXPECT_EQ(log->calls, Calls{"TriggerEnter:Stray"}) << "a part let go still counted";
+}
+
 TEST_F(BodyTest, MovingTheTransformOfADynamicBodyTeleportsIt) {
     auto* ball = Sphere("Ball", {0, 0, 0});
     auto* rb = ball->gameObject().AddComponent<engine::Rigidbody>();
