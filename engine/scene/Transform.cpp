@@ -48,9 +48,10 @@ Transform* Transform::Find(const std::string& path) const {
     return const_cast<Transform*>(cur);
 }
 
-void Transform::ForgetTree() {
-    known_ = 0;
-    for (Transform* child : childTransforms_) child->Forget();
+void Transform::ForgetTree(std::uint8_t parts) {
+    known_ &= static_cast<std::uint8_t>(~parts);
+    const auto below = static_cast<std::uint8_t>(parts | kPositionKnown);
+    for (Transform* child : childTransforms_) child->Forget(below);
 }
 
 void Transform::AddChild(const std::shared_ptr<GameObject>& child) {
@@ -88,12 +89,12 @@ Vec3 Transform::WorkOutScale() const {
 
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Changed();
+    Changed(kPositionKnown);
 }
 
 void Transform::SetRotation(Quat q) {
     localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
-    Changed();
+    Changed(kRotationKnown);
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
@@ -116,7 +117,7 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
 
 void Transform::Rotate(Vec3 e) {
     localRotation_ = (localRotation_ * Quat::Euler(e)).Normalized();
-    Changed();
+    Changed(kRotationKnown);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

@@ -47,15 +47,15 @@ class Transform final : public ComponentOf<Transform> {
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        Changed();
+        Changed(kPositionKnown);
     }
     void SetLocalRotation(Quat q) {
         localRotation_ = q.Normalized();
-        Changed();
+        Changed(kRotationKnown);
     }
     void SetLocalScale(Vec3 s) {
         localScale_ = s;
-        Changed();
+        Changed(kScaleKnown);
     }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
@@ -101,15 +101,17 @@ class Transform final : public ComponentOf<Transform> {
     friend class SceneManager;
 
     // The local placement or the parent changed: the world placement of this transform and of
-    // everything under it is worked out again when next asked for.
-    void Changed() {
+    // everything under it is worked out again when next asked for. Only what hangs on the
+    // changed `parts` is forgotten: this transform's own parts of the same kind, and below it
+    // the same kinds and the positions (a child's position hangs on all three of its parent's).
+    void Changed(std::uint8_t parts = kAllKnown) {
         ++changes_;
-        Forget();
+        Forget(parts);
     }
-    void Forget() {
-        if (known_) ForgetTree();  // else nothing below is known either
+    void Forget(std::uint8_t parts) {
+        if (known_ & parts) ForgetTree(parts);  // else none of it is known below either
     }
-    void ForgetTree();
+    void ForgetTree(std::uint8_t parts);
     // The only ways children join or leave: both lists stay in step.
     void AddChild(const std::shared_ptr<GameObject>& child);
     void RemoveChild(const std::shared_ptr<GameObject>& child);
@@ -124,9 +126,10 @@ class Transform final : public ComponentOf<Transform> {
     Transform* parent_ = nullptr;
     std::uint64_t changes_ = 0;
     // World placement as last worked out (the same arithmetic as from scratch, so the same
-    // bits); known_ says which parts are up to date. A part is known only while the same part
-    // of the parent is.
+    // bits); known_ says which parts are up to date. A rotation or scale is known only while
+    // the parent's is, a position only while all three of the parent's are.
     static constexpr std::uint8_t kPositionKnown = 1, kRotationKnown = 2, kScaleKnown = 4;
+    static constexpr std::uint8_t kAllKnown = kPositionKnown | kRotationKnown | kScaleKnown;
     mutable std::uint8_t known_ = 0;
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "support/VecAsserts.h"
@@ -75,6 +76,51 @@ TEST(Quat, EulerIsTheProductOfItsThreeTurnsBitForBit) {
             SCOPED_TRACE(testing::Message() << d.x << " " << d.y << " " << d.z);
             ASSERT_EQ(bits(Quat::Euler(d)), bits(product(d)));
         }
+}
+
+// The products work on four lanes at once; they must give the written-out formulas' bits.
+TEST(Quat, ProductsGiveTheFormulasBitForBit) {
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    std::mt19937 rng(20261223);
+    std::uniform_real_distribution<float> near(-2.0f, 2.0f);
+    auto draw = [&] {
+        switch (rng() % 6) {
+            case 0:
+                return 0.0f;
+            case 1:
+                return -0.0f;
+            case 2:
+                return static_cast<float>(static_cast<int>(rng() % 5) - 2);
+            case 3: {
+                float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+                return std::isfinite(f) ? f : 0.5f;
+            }
+            default:
+                return near(rng);
+        }
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const Quat a{draw(), draw(), draw(), draw()}, o{draw(), draw(), draw(), draw()};
+        const Vec3 v{draw(), draw(), draw()};
+        const float x = a.x, y = a.y, z = a.z, w = a.w;
+        const Quat q = a * o;
+        const float want[4] = {
+            w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+        const Vec3 u{x, y, z};
+        const Vec3 t = engine::Cross(u, v) * 2.0f;
+        const Vec3 turned = v + t * w + engine::Cross(u, t);
+        const Vec3 got = a * v;
+        if (std::isnan(want[0] + want[1] + want[2] + want[3] + turned.x + turned.y + turned.z))
+            continue;  // (which NaN comes out is not kept)
+        ASSERT_EQ(bits(q.x), bits(want[0])) << i;
+        ASSERT_EQ(bits(q.y), bits(want[1])) << i;
+        ASSERT_EQ(bits(q.z), bits(want[2])) << i;
+        ASSERT_EQ(bits(q.w), bits(want[3])) << i;
+        ASSERT_EQ(bits(got.x), bits(turned.x)) << i;
+        ASSERT_EQ(bits(got.y), bits(turned.y)) << i;
+        ASSERT_EQ(bits(got.z), bits(turned.z)) << i;
+    }
 }
 
 TEST(Quat, LookRotationFacesTheDirectionWithUpKept) {

@@ -58,6 +58,22 @@ TEST_F(TransformTest, AGrandchildSeesEveryChangeAboveItAtOnce) {
              mid.Rotate({0, 0, 25});
          }},
         {"mid left its parent", [](auto&, auto& mid) { mid.SetParent(nullptr, false); }},
+        // A change forgets only what hangs on it: what was read again in between must not
+        // survive the next change.
+        {"top moved, mid read, top turned",
+         [](auto& top, auto& mid) {
+             top.SetLocalPosition({3, 1, 0});
+             (void)mid.position();
+             (void)mid.rotation();
+             top.SetLocalRotation(Quat::Euler(0, 30, 10));
+         }},
+        {"mid turned, mid read, top scaled",
+         [](auto& top, auto& mid) {
+             mid.SetLocalRotation(Quat::Euler(5, 0, 40));
+             (void)mid.position();
+             (void)mid.lossyScale();
+             top.SetLocalScale({2, 1, 3});
+         }},
     };
     for (const auto& c : cases) {
         auto* top = Spawn("Top");
