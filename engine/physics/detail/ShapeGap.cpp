@@ -1,5 +1,7 @@
 #include "engine/physics/detail/ShapeGap.h"
 
+#include "engine/physics/detail/ShapeTouch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,35 +26,8 @@ btVector3 HalfOf(const ShapeKey& k) {
     return {k.half.x, k.half.y, k.half.z};
 }
 
-// Distance between segments p1-q1 and p2-q2 (either may be a point).
-float SegmentSegment(const btVector3& p1, const btVector3& q1, const btVector3& p2,
-                     const btVector3& q2) {
-    constexpr float kEps = 1e-12f;
-    const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-    const float a = d1.length2(), e = d2.length2(), f = d2.dot(r);
-    float s = 0, t = 0;
-    if (a > kEps || e > kEps) {
-        if (a <= kEps) {
-            t = std::clamp(f / e, 0.0f, 1.0f);
-        } else {
-            const float c = d1.dot(r);
-            if (e <= kEps) {
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else {
-                const float b = d1.dot(d2), denom = a * e - b * b;
-                s = denom > kEps ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-                t = (b * s + f) / e;
-                if (t < 0) {
-                    t = 0;
-                    s = std::clamp(-c / a, 0.0f, 1.0f);
-                } else if (t > 1) {
-                    t = 1;
-                    s = std::clamp((b - c) / a, 0.0f, 1.0f);
-                }
-            }
-        }
-    }
-    return ((p1 + d1 * s) - (p2 + d2 * t)).length();
+Vec3 ToVec3(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
 }
 
 btVector3 ClampToBox(const btVector3& p, const btVector3& h) {
@@ -120,7 +95,8 @@ float ShapeGapLowerBound(const ShapeKey& a, const btTransform& ta, const ShapeKe
     if (boxA) return BoxRound(a, ta, CoreOf(b, tb));
     if (boxB) return BoxRound(b, tb, CoreOf(a, ta));
     const Core ca = CoreOf(a, ta), cb = CoreOf(b, tb);
-    return SegmentSegment(ca.p, ca.q, cb.p, cb.q) - ca.radius - cb.radius;
+    return std::sqrt(SegmentSegmentSqr(ToVec3(ca.p), ToVec3(ca.q), ToVec3(cb.p), ToVec3(cb.q))) -
+           ca.radius - cb.radius;
 }
 
 }  // namespace engine::physics_detail

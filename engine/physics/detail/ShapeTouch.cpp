@@ -4,16 +4,7 @@
 #include <cmath>
 
 namespace engine::physics_detail {
-namespace {
 
-float Axis(Vec3 v, int i) {
-    return i == 0 ? v.x : i == 1 ? v.y : v.z;
-}
-Vec3 Unit(int i) {
-    return {i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
-}
-
-// Squared distance between segments p1–q1 and p2–q2 (either may be a point).
 float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
     constexpr float kEps = 1e-12f;
     const Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
@@ -40,6 +31,15 @@ float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
         }
     }
     return ((p1 + d1 * s) - (p2 + d2 * t)).SqrLength();
+}
+
+namespace {
+
+float Axis(Vec3 v, int i) {
+    return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
+Vec3 Unit(int i) {
+    return {i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
 }
 
 // Squared distance from the segment o + t·d (t in [0, 1]) to the box |x_i| <= h_i. The

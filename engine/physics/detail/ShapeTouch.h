@@ -18,6 +18,9 @@ struct PlacedShape {
 };
 PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation);
 
+// Squared distance between segments p1–q1 and p2–q2 (either may be a point).
+float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);
+
 // True when the shapes overlap or touch (their distance is zero). Spheres and capsules are
 // exact round shapes; boxes are the shapes Bullet gives them: sharp against boxes, with
 // edges rounded by their margin (BoxMargin) against round shapes.
