@@ -35,24 +35,18 @@ int CornerHeight(const rcCompactHeightfield& chf, int x, int z, int i, int dir) 
     int height = s.y;
     const int dirp = (dir + 1) & 0x3;
     int ai = 0;
-    if (rcGetCon(s, dir) != RC_NOT_CONNECTED) {
-        const rcCompactSpan& as = Neighbour(chf, x, z, s, dir, ai);
+    // The side neighbour across `first`, then the diagonal one reached from it across `second`.
+    auto around = [&](int first, int second) {
+        if (rcGetCon(s, first) == RC_NOT_CONNECTED) return;
+        const rcCompactSpan& as = Neighbour(chf, x, z, s, first, ai);
         height = std::max(height, static_cast<int>(as.y));
-        if (rcGetCon(as, dirp) != RC_NOT_CONNECTED)
-            height =
-                std::max(height, static_cast<int>(Neighbour(chf, x + rcGetDirOffsetX(dir),
-                                                            z + rcGetDirOffsetY(dir), as, dirp, ai)
-                                                      .y));
-    }
-    if (rcGetCon(s, dirp) != RC_NOT_CONNECTED) {
-        const rcCompactSpan& as = Neighbour(chf, x, z, s, dirp, ai);
-        height = std::max(height, static_cast<int>(as.y));
-        if (rcGetCon(as, dir) != RC_NOT_CONNECTED)
-            height =
-                std::max(height, static_cast<int>(Neighbour(chf, x + rcGetDirOffsetX(dirp),
-                                                            z + rcGetDirOffsetY(dirp), as, dir, ai)
-                                                      .y));
-    }
+        if (rcGetCon(as, second) == RC_NOT_CONNECTED) return;
+        const rcCompactSpan& diagonal =
+            Neighbour(chf, x + rcGetDirOffsetX(first), z + rcGetDirOffsetY(first), as, second, ai);
+        height = std::max(height, static_cast<int>(diagonal.y));
+    };
+    around(dir, dirp);
+    around(dirp, dir);
     return height;
 }
 
