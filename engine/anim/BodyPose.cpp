@@ -65,7 +65,6 @@ BodyPose::ClipBones& BodyPose::Bind(GameObject& body, const AnimationClip& clip,
                             "\"" + body.name + "\" has no child \"" + path + "\"");
         };
         TrackBones t;
-        t.sampler = TrackSampler(track);
         t.id = nextTrackId_++;
         if (!track.pivot.empty()) {
             t.pivot = Find(body, track.pivot);
@@ -83,6 +82,9 @@ BodyPose::ClipBones& BodyPose::Bind(GameObject& body, const AnimationClip& clip,
         }
         bound.tracks.push_back(std::move(t));
     }
+    bound.sampler = ClipSampler::For(clip);
+    if (bound.sampler->trackCount() != clip.tracks.size())
+        bound.sampler = std::make_shared<ClipSampler>(clip);  // (tracks edited after all)
     clips_.push_back(std::move(bound));
     return clips_.back();
 }
@@ -103,19 +105,18 @@ void BodyPose::Apply(GameObject& body, const AnimationClip* clip, const std::str
     for (auto& b : bones_) b.posed = false;
     if (clip) {
         ClipBones& bound = Bind(body, *clip, clipFile);
+        const auto& samples = bound.sampler->At(time);
         // Last track first: where tracks share a bone the last one sets it, so the others are
         // passed over.
-        for (std::size_t i = clip->tracks.size(); i-- > 0;) {
+        for (std::size_t i = bound.tracks.size(); i-- > 0;) {
             TrackBones& tb = bound.tracks[i];
-            Vec3 euler, offset;
-            tb.sampler.Sample(time, euler, offset);
+            const ClipSampler::TrackSample& sample = samples[i];
+            const Vec3 offset = sample.offset;
             const bool sameSample =
-                tb.sampled && BitsEqual(euler, tb.euler) && BitsEqual(offset, tb.offset);
+                tb.sampled && BitsEqual(sample.euler, tb.euler) && BitsEqual(offset, tb.offset);
             tb.sampled = true;
-            tb.euler = euler;
+            tb.euler = sample.euler;
             tb.offset = offset;
-            bool turned = false;
-            Quat turn;
             for (int index : tb.bones) {
                 if (index < 0) continue;
                 Bone& b = bones_[static_cast<std::size_t>(index)];
@@ -124,10 +125,7 @@ void BodyPose::Apply(GameObject& body, const AnimationClip* clip, const std::str
                 if (!t) continue;
                 b.posed = true;
                 if (sameSample && b.writer == tb.id && b.leftAt == t->ChangeCount()) continue;
-                if (!turned) {
-                    turn = Quat::Euler(euler);
-                    turned = true;
-                }
+                const Quat& turn = sample.Turn();
                 const Vec3 centre = tb.pivot >= 0 ? tb.pivotPoint : b.restPosition;
                 Pose(b, *t, centre + turn * (b.restPosition - centre) + offset * tb.unit,
                      turn * b.restRotation, tb.id);

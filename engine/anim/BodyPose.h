@@ -16,11 +16,12 @@
 // once.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/anim/TrackSampler.h"
+#include "engine/anim/ClipSampler.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Transform.h"
 
@@ -52,21 +53,20 @@ class BodyPose {
     };
     static constexpr std::uint32_t kNobody = 0, kRest = 1;
     // One track's bones on this body, as indices into bones_: -1 for an optional bone the body
-    // lacks. The pivot point and unit follow from the pivot bone's rest, so they are kept too,
-    // and so are the track's keys in the form sampling wants.
+    // lacks. The pivot point and unit follow from the pivot bone's rest, so they are kept too.
     struct TrackBones {
         int pivot = -1;
         Vec3 pivotPoint{};
         float unit = 1.0f;
         std::vector<int> bones;
-        TrackSampler sampler;
         std::uint32_t id = kNobody;  // unique on this body
-        bool sampled = false;        // `euler` and `offset` hold its last sample
+        bool sampled = false;        // `euler` and `offset` hold its last sample on this body
         Vec3 euler{}, offset{};
     };
     struct ClipBones {
         const AnimationClip* clip = nullptr;
         std::uint64_t serial = 0;
+        std::shared_ptr<ClipSampler> sampler;  // shared with the clip's other bodies
         std::vector<TrackBones> tracks;
         bool lacksBones = false;           // some optional bone was not found
         std::uint64_t hierarchyStamp = 0;  // when it was last looked for

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/BodyPose.h"
@@ -245,6 +246,38 @@ TEST_F(BodyPoseTest, ABoneAtRestReturnsToRestAfterBeingMoved) {
     arm->transform().SetLocalPosition({4, 4, 4});
     pose.Apply(*body, &bob, "anim/bob.json", 0);
     EXPECT_EQ(arm->transform().localPosition(), (Vec3{0, 1, 0}));
+}
+
+TEST_F(BodyPoseTest, BodiesPlayingAClipInStepPoseAsEachWouldAlone) {
+    // A second body like the first; the two take turns, sometimes at the same clip time.
+    GameObject* twin = Spawn("Twin");
+    GameObject* twinArm = Child(twin, "Arm", {0, 1, 0});
+    twinArm->AddComponent<engine::MeshRenderer>()->size = {0.2f, 1, 0.2f};
+    GameObject* twinHand = Child(twin, "Hand", {0, 0.4f, 0});
+    AnimationClip raise = Raise();
+    raise.tracks[0].keys.push_back({1, {-30, 10, 0}, {0, 0.2f, 0}});
+    engine::BodyPose pose, twinPose;
+    const std::pair<float, float> times[] = {
+        {0.2f, 0.2f}, {0.4f, 0.3f}, {0.5f, 0.5f}, {0.6f, 0.5f}};
+    for (auto [t, twinT] : times) {
+        pose.Apply(*body, &raise, "anim/r.json", t);
+        twinPose.Apply(*twin, &raise, "anim/r.json", twinT);
+        // Alone: a fresh body posed once at the same time.
+        GameObject* lone = Spawn("Lone");
+        Child(lone, "Arm", {0, 1, 0})->AddComponent<engine::MeshRenderer>()->size = {0.2f, 1, 0.2f};
+        Child(lone, "Hand", {0, 0.4f, 0});
+        AnimationClip own = raise;
+        engine::BodyPose lonePose;
+        lonePose.Apply(*lone, &own, "anim/own.json", twinT);
+        for (const char* bone : {"Arm", "Hand"}) {
+            const auto& alone = lone->Find(bone)->transform();
+            const auto& mine = twin->Find(bone)->transform();
+            EXPECT_EQ(mine.localPosition(), alone.localPosition()) << bone << " at " << twinT;
+            EXPECT_EQ(mine.localRotation(), alone.localRotation()) << bone << " at " << twinT;
+        }
+    }
+    EXPECT_NE(twinArm->transform().localRotation(), engine::Quat::Identity());
+    EXPECT_NE(twinHand->transform().localPosition(), (Vec3{0, 0.4f, 0}));
 }
 
 class AnimatorPoseTest : public testsupport::DataDirTest {
