@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/log/Guard.h"
+#include "engine/physics/detail/ConeTwistJoint.h"
 #include "engine/physics/detail/ConstraintSolver.h"
 #include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
@@ -730,7 +731,7 @@ void World::SyncJoints() {
         // Bullet's one-body form pins to the world origin; pin to the anchor instead.
         btRigidBody& pin = b ? *b : btTypedConstraint::getFixedBody();
         btTransform frameB = pin.getWorldTransform().inverse() * frame;
-        auto c = std::make_unique<btConeTwistConstraint>(*a, pin, frameA, frameB);
+        auto c = std::make_unique<ConeTwistJoint>(*a, pin, frameA, frameB);
         constexpr float kRad = SIMD_PI / 180.0f;
         c->setLimit(cj.swingLimit * kRad, cj.swingLimit * kRad, cj.twistLimit * kRad);
         world_->addConstraint(c.get(), !cj.enableCollision);
