@@ -18,7 +18,10 @@ class PairTable {
         Entry* a = nullptr;
         Entry* b = nullptr;
         bool trigger = false;
-        std::uint64_t stamp = 0;  // the step that last found the pair touching
+        // Free for the table's owner: the step that last found the pair touching, and where
+        // the pair's record in another table was last found (a Find hint).
+        int hint = 0;
+        std::uint64_t stamp = 0;
     };
 
     // The record of the pair, made (zeroed but for the ids) when it was not there; `made`
