@@ -30,7 +30,12 @@ class PairTable {
     const Record* Find(std::uint64_t idA, std::uint64_t idB) const;
     // Find, trying first the record `hint` names (0: none), which a record keeps until records
     // are erased; `hint` is set to name the record found (0 when there is none).
-    Record* Find(std::uint64_t idA, std::uint64_t idB, int& hint);
+    Record* Find(std::uint64_t idA, std::uint64_t idB, int& hint) {
+        const auto at = static_cast<std::size_t>(hint) - 1;
+        if (hint > 0 && at < records_.size() && records_[at].idA == idA && records_[at].idB == idB)
+            return &records_[at];
+        return FindAndHint(idA, idB, hint);
+    }
 
     // Erases every record for which drop(record) is true; drop sees each record once.
     template <class Drop>
@@ -49,6 +54,7 @@ class PairTable {
     // The index slot holding the record of the pair, or the empty slot where it would go.
     std::size_t SlotOf(std::uint64_t idA, std::uint64_t idB) const;
     void EraseAt(std::size_t record);
+    Record* FindAndHint(std::uint64_t idA, std::uint64_t idB, int& hint);
     void Grow();
 
     std::vector<Record> records_;

@@ -988,17 +988,10 @@ void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManif
     out.push_back(std::move(ev));
 }
 
-bool World::HearsStayNow(Entry& e, bool trigger) const {
-    // Whether a component hears stays changes only when components come or go, or when a
-    // stay reaches a default callback (ForgetHearing); nothing is delivered while the step
-    // collects its events.
-    const std::uint64_t now = Component::LivenessStamp() + 1;
-    if (e.hearsStamp != now) {
-        e.hearsStamp = now;
-        e.hearsTriggerStay = HearsStay(*e.go, true);
-        e.hearsCollisionStay = HearsStay(*e.go, false);
-    }
-    return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
+void World::LookUpHearing(Entry& e, std::uint64_t now) {
+    e.hearsStamp = now;
+    e.hearsTriggerStay = HearsStay(*e.go, true);
+    e.hearsCollisionStay = HearsStay(*e.go, false);
 }
 
 void World::ForgetHearing(GameObject& go) {

@@ -205,7 +205,15 @@ class World {
     // Bullet's narrowphase for solid pairs (Bullet's pair cache holds no trigger pairs).
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
-    bool HearsStayNow(Entry& e, bool trigger) const;
+    bool HearsStayNow(Entry& e, bool trigger) const {
+        // Whether a component hears stays changes only when components come or go, or when a
+        // stay reaches a default callback (ForgetHearing); nothing is delivered while the step
+        // collects its events.
+        const std::uint64_t now = Component::LivenessStamp() + 1;
+        if (e.hearsStamp != now) LookUpHearing(e, now);
+        return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
+    }
+    static void LookUpHearing(Entry& e, std::uint64_t now);
     // A stay reached the object's components: a default callback may have silenced one.
     static void ForgetHearing(GameObject& go);
     void CollectEvents(std::vector<Event>& out);
