@@ -9,6 +9,7 @@
 #include "engine/physics/detail/ConstraintSolver.h"
 #include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
+#include "engine/physics/detail/ProxyStage.h"
 #include "engine/physics/detail/RayWalk.h"
 #include "engine/physics/detail/RoundContacts.h"
 #include "engine/physics/detail/ShapeTouch.h"
@@ -314,8 +315,9 @@ ShapeFields FieldsOf(const Collider& c) {
 }
 
 ShapePose PoseOf(const Collider& c, const Transform& t) {
-    Vec3 s = t.lossyScale();
+    const Vec3 s = t.lossyScale();
     ShapePose pose;
+    pose.scale = s;
     pose.rotation = t.rotation();
     pose.offset = Scale(c.center, s);
     pose.position = t.position() + pose.rotation * pose.offset;
@@ -558,27 +560,38 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
             e.ancestry = ancestry;
         }
     }
+    const bool built = !e.dirty && e.object && kind == e.kind && body == e.body &&
+                       c.isTrigger == e.trigger && (kind != Kind::Dynamic || rb->mass == e.mass);
+    const bool sameFields = fields == e.fields;
     e.placement = placement;
     e.fields = fields;
-    ShapePose pose = PoseOf(c, tf);
-
-    bool rebuild = e.dirty || !e.object || kind != e.kind || body != e.body ||
-                   c.isTrigger != e.trigger || !(pose.key == e.key) ||
-                   (kind == Kind::Dynamic && rb->mass != e.mass);
-    if (rebuild) {
-        Rebuild(e, pose, kind, body, released);
-        e.moved = true;
-        return true;
+    Vec3 position;
+    Quat rotation;
+    if (built && sameFields && tf.lossyScale() == e.scale) {
+        // Only the placement changed (a moved collider, the common case): the shape and its
+        // scaled centre are those of the last pose.
+        rotation = tf.rotation();
+        position = tf.position() + rotation * e.offset;
+    } else {
+        const ShapePose pose = PoseOf(c, tf);
+        if (!built || !(pose.key == e.key)) {
+            Rebuild(e, pose, kind, body, released);
+            e.moved = true;
+            return true;
+        }
+        e.offset = pose.offset;
+        e.scale = pose.scale;
+        position = pose.position;
+        rotation = pose.rotation;
     }
     if (body) ApplyBodySettings(e, *body);
-    e.offset = pose.offset;
-    bool moved = Distance(pose.position, e.position) > kTeleportDistance ||
-                 std::abs(Dot(pose.rotation, e.rotation)) < 1.0f - 1e-6f;
+    bool moved = Distance(position, e.position) > kTeleportDistance ||
+                 std::abs(Dot(rotation, e.rotation)) < 1.0f - 1e-6f;
     if (kind == Kind::Dynamic) {
         // The transform was moved by hand since the last write-back: teleport the body.
         if (!moved) return false;
         btRigidBody* r = e.rigid();
-        r->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+        r->setWorldTransform(PoseTransform(position, rotation));
         r->setInterpolationWorldTransform(r->getWorldTransform());
         r->activate(true);
     } else {
@@ -586,11 +599,11 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         if (kind == Kind::Static)
             e.bulletPoseStale = true;
         else
-            e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+            e.object->setWorldTransform(PoseTransform(position, rotation));
     }
-    e.position = pose.position;
-    e.rotation = pose.rotation;
-    e.placed = Place(e.key, e.position, e.rotation);
+    e.position = position;
+    e.rotation = rotation;
+    MovePlaced(e.placed, position, rotation);
     if (kind == Kind::Dynamic)
         world_->updateSingleAabb(e.object.get());
     else
@@ -610,8 +623,10 @@ void World::FitBox(Entry& e) {
         e.boxCurrent = false;
         return;
     }
-    broadphase_->setAabb(e.object->getBroadphaseHandle(), ToBt(e.fat.min), ToBt(e.fat.max),
-                         dispatcher_.get());
+    auto& proxy = *static_cast<btDbvtProxy*>(e.object->getBroadphaseHandle());
+    const btVector3 min = ToBt(e.fat.min), max = ToBt(e.fat.max);
+    if (!SetBoxInsideLeaf(*broadphase_, proxy, min, max))
+        broadphase_->setAabb(&proxy, min, max, dispatcher_.get());
     e.boxCurrent = true;
 }
 
@@ -648,6 +663,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.rotation = pose.rotation;
     e.placed = Place(e.key, e.position, e.rotation);
     e.offset = pose.offset;
+    e.scale = pose.scale;
     if (body) body->primary_ = &e;
 
     btTransform start = PoseTransform(pose.position, pose.rotation);

@@ -48,6 +48,7 @@ struct ShapePose {
     Vec3 position;  // shape centre
     Quat rotation;
     Vec3 offset;  // scaled centre, in the object's rotated frame
+    Vec3 scale;   // the transform's lossy scale the key and offset were worked out from
 };
 ShapePose PoseOf(const Collider& c, const Transform& t);  // t: the collider's transform
 inline ShapePose PoseOf(const Collider& c) {
@@ -105,6 +106,7 @@ struct Entry {
     Vec3 position;
     Quat rotation;
     Vec3 offset;
+    Vec3 scale;     // what `key` and `offset` were worked out from
     Vec3 velocity;  // dynamic: at the start of the last step
 
     // Body settings as last applied.
