@@ -26,10 +26,7 @@ const PairTable::Record* PairTable::Find(std::uint64_t idA, std::uint64_t idB) c
     return s ? &records_[s - 1] : nullptr;
 }
 
-PairTable::Record* PairTable::Find(std::uint64_t idA, std::uint64_t idB, int& hint) {
-    const auto at = static_cast<std::size_t>(hint) - 1;
-    if (hint > 0 && at < records_.size() && records_[at].idA == idA && records_[at].idB == idB)
-        return &records_[at];
+PairTable::Record* PairTable::FindAndHint(std::uint64_t idA, std::uint64_t idB, int& hint) {
     hint = 0;
     if (records_.empty()) return nullptr;
     const std::uint32_t s = slots_[SlotOf(idA, idB)];
