@@ -1,8 +1,9 @@
 #pragma once
 // Bullet's sequential impulse solver with its innermost step, one constraint row, written with
-// SSE instructions. Bullet's Linux build solves its rows with scalar code (ten passes over every
-// contact and joint row of a step); these do the same operations in the same order, so the
-// results are the same bit for bit, in fewer instructions.
+// SSE instructions. Bullet's Linux build solves its rows with scalar code (several passes over
+// every contact and joint row of a step); these do the same operations in the same order, so the
+// results are the same bit for bit, in fewer instructions. A pass over the rows calls the steps
+// directly, in Bullet's order, instead of through a pointer and a wrapper per row.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -15,6 +16,18 @@ class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
                                           btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info,
                                           btIDebugDraw* debugDrawer) override;
+    void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                       const btContactSolverInfo& info) override;
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info,
+                                  btIDebugDraw* debugDrawer) override;
+
+  private:
+    // One joint's rows, as Bullet's convertJoint sets them up.
+    void SetUpJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count, int bodyA,
+                        int bodyB, const btContactSolverInfo& info);
 };
 
 // The row steps (as Bullet's btSingleConstraintRowSolver): a row kept within both its limits

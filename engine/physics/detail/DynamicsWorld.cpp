@@ -1,29 +1,9 @@
 #include "engine/physics/detail/DynamicsWorld.h"
 
+#include "engine/physics/detail/ProxyStage.h"
 #include "engine/physics/detail/World.h"
 
 namespace engine::physics_detail {
-namespace {
-
-// btDbvtBroadphase::setAabb with the box the proxy already has, in the tree of moving objects
-// (so the box lies inside its leaf): the proxy goes to the front of this step's list.
-void Refile(btDbvtBroadphase& bp, btDbvtProxy& proxy) {
-    ++bp.m_updates_call;
-    btDbvtProxy*& from = bp.m_stageRoots[proxy.stage];
-    if (proxy.links[0])
-        proxy.links[0]->links[1] = proxy.links[1];
-    else
-        from = proxy.links[1];
-    if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
-    btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
-    proxy.stage = bp.m_stageCurrent;
-    proxy.links[0] = nullptr;
-    proxy.links[1] = to;
-    if (to) to->links[0] = &proxy;
-    to = &proxy;
-}
-
-}  // namespace
 
 void DynamicsWorld::updateAabbs() {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {

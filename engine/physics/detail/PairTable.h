@@ -18,7 +18,11 @@ class PairTable {
         Entry* a = nullptr;
         Entry* b = nullptr;
         bool trigger = false;
-        std::uint64_t stamp = 0;  // the step that last found the pair touching
+        // Free for the table's owner: the step that last found the pair touching, and where
+        // the pair's record in another table was last found (a Find hint).
+        int hint = 0;
+        std::uint64_t stamp = 0;
+        std::uint32_t hash = 0;  // the table's own: where the pair's probe run starts
     };
 
     // The record of the pair, made (zeroed but for the ids) when it was not there; `made`
@@ -27,7 +31,12 @@ class PairTable {
     const Record* Find(std::uint64_t idA, std::uint64_t idB) const;
     // Find, trying first the record `hint` names (0: none), which a record keeps until records
     // are erased; `hint` is set to name the record found (0 when there is none).
-    Record* Find(std::uint64_t idA, std::uint64_t idB, int& hint);
+    Record* Find(std::uint64_t idA, std::uint64_t idB, int& hint) {
+        const auto at = static_cast<std::size_t>(hint) - 1;
+        if (hint > 0 && at < records_.size() && records_[at].idA == idA && records_[at].idB == idB)
+            return &records_[at];
+        return FindAndHint(idA, idB, hint);
+    }
 
     // Erases every record for which drop(record) is true; drop sees each record once.
     template <class Drop>
@@ -44,8 +53,11 @@ class PairTable {
   private:
     static std::size_t Hash(std::uint64_t idA, std::uint64_t idB);
     // The index slot holding the record of the pair, or the empty slot where it would go.
-    std::size_t SlotOf(std::uint64_t idA, std::uint64_t idB) const;
+    std::size_t SlotOf(std::uint64_t idA, std::uint64_t idB, std::size_t hash) const;
+    // The index slot of a record in the table.
+    std::size_t SlotOfRecord(std::size_t record) const;
     void EraseAt(std::size_t record);
+    Record* FindAndHint(std::uint64_t idA, std::uint64_t idB, int& hint);
     void Grow();
 
     std::vector<Record> records_;

@@ -146,19 +146,27 @@ bool BoxBoxTouch(const ShapeKey& a, Vec3 pa, Quat qa, const ShapeKey& b, Vec3 pb
 
 PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation) {
     PlacedShape p{key,
-                  position,
-                  rotation,
-                  position,
-                  position,
+                  {},
+                  {},
+                  {},
+                  {},
                   key.type == Collider::ShapeType::Box
                       ? std::min({key.half.x, key.half.y, key.half.z})
                       : key.radius};
-    if (key.type == Collider::ShapeType::Capsule) {
-        const Vec3 half = rotation * Unit(key.axis) * key.halfSegment;
+    MovePlaced(p, position, rotation);
+    return p;
+}
+
+void MovePlaced(PlacedShape& p, Vec3 position, Quat rotation) {
+    p.position = position;
+    p.rotation = rotation;
+    if (p.key.type == Collider::ShapeType::Capsule) {
+        const Vec3 half = rotation * Unit(p.key.axis) * p.key.halfSegment;
         p.end0 = position - half;
         p.end1 = position + half;
+    } else {
+        p.end0 = p.end1 = position;
     }
-    return p;
 }
 
 bool ShapesTouch(const PlacedShape& a, const PlacedShape& b) {

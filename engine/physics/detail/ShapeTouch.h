@@ -17,6 +17,8 @@ struct PlacedShape {
     float inner = 0;  // radius of the ball about the centre that lies inside the shape
 };
 PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation);
+// The same shape placed anew (what Place works out from the pose, the key's parts kept).
+void MovePlaced(PlacedShape& p, Vec3 position, Quat rotation);
 
 // Squared distance between segments p1–q1 and p2–q2 (either may be a point).
 float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);

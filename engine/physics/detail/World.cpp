@@ -5,9 +5,11 @@
 #include <limits>
 
 #include "engine/log/Guard.h"
+#include "engine/physics/detail/ConeTwistJoint.h"
 #include "engine/physics/detail/ConstraintSolver.h"
 #include "engine/physics/detail/ContactSearch.h"
 #include "engine/physics/detail/DynamicsWorld.h"
+#include "engine/physics/detail/ProxyStage.h"
 #include "engine/physics/detail/RayWalk.h"
 #include "engine/physics/detail/RoundContacts.h"
 #include "engine/physics/detail/ShapeTouch.h"
@@ -120,19 +122,38 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
     return nullptr;
 }
 
-// Decides which broadphase pairs may ever touch: pairs with a trigger, and solid pairs with a
-// dynamic body. Parts of one object or one body never pair.
+// Decides which broadphase pairs Bullet keeps: solid pairs with a dynamic body. The pairs of
+// triggers go to the world's own list instead, so that Bullet's pair walk (and its pair upkeep)
+// is only about the pairs its narrowphase handles.
 struct PairFilter : btOverlapFilterCallback {
+    explicit PairFilter(PairTable& triggers) : triggerPairs(triggers) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) &
              (kTriggerGroup | kDynamicGroup)) == 0)
             return false;
-        const Entry* a = EntryOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-        const Entry* b = EntryOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b || a->go == b->go) return false;
-        if (a->attached && a->attached == b->attached) return false;
-        if (a->trigger || b->trigger) return true;
-        return a->kind == Kind::Dynamic || b->kind == Kind::Dynamic;
+        Entry* a = EntryOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        Entry* b = EntryOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b || !World::MayPair(*a, *b)) return false;
+        if (!a->trigger && !b->trigger) return true;
+        if (b->id < a->id) std::swap(a, b);
+        bool made = false;
+        PairTable::Record& r = triggerPairs.Insert(a->id, b->id, made);
+        if (made) {
+            r.a = a;
+            r.b = b;
+        }
+        return false;
+    }
+    PairTable& triggerPairs;
+};
+
+// Bullet's dispatcher, followed by the trigger pairs of the same sub-step.
+struct PairDispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        World::Instance().TestTriggerPairs();
     }
 };
 
@@ -294,8 +315,9 @@ ShapeFields FieldsOf(const Collider& c) {
 }
 
 ShapePose PoseOf(const Collider& c, const Transform& t) {
-    Vec3 s = t.lossyScale();
+    const Vec3 s = t.lossyScale();
     ShapePose pose;
+    pose.scale = s;
     pose.rotation = t.rotation();
     pose.offset = Scale(c.center, s);
     pose.position = t.position() + pose.rotation * pose.offset;
@@ -358,10 +380,10 @@ World& World::Instance() {
 
 World::World()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<PairDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<ConstraintSolver>()),
-      filter_(std::make_unique<PairFilter>()) {
+      filter_(std::make_unique<PairFilter>(triggerPairs_)) {
     dispatcher_->setNearCallback(&World::NearCallback);
     RegisterRoundContacts(*dispatcher_);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -398,6 +420,15 @@ std::size_t World::JointCount() const {
 
 btRigidBody* World::BodyOf(const Rigidbody& rb) const {
     return rb.primary_ ? rb.primary_->rigid() : nullptr;
+}
+
+bool World::MayPair(const Entry& a, const Entry& b) {
+    if (a.go == b.go || (a.attached && a.attached == b.attached)) return false;
+    return a.trigger || b.trigger || a.kind == Kind::Dynamic || b.kind == Kind::Dynamic;
+}
+
+bool World::HasTriggerPair(const Entry& a, const Entry& b) const {
+    return triggerPairs_.Find(std::min(a.id, b.id), std::max(a.id, b.id)) != nullptr;
 }
 
 // ---- membership ----
@@ -529,27 +560,38 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
             e.ancestry = ancestry;
         }
     }
+    const bool built = !e.dirty && e.object && kind == e.kind && body == e.body &&
+                       c.isTrigger == e.trigger && (kind != Kind::Dynamic || rb->mass == e.mass);
+    const bool sameFields = fields == e.fields;
     e.placement = placement;
     e.fields = fields;
-    ShapePose pose = PoseOf(c, tf);
-
-    bool rebuild = e.dirty || !e.object || kind != e.kind || body != e.body ||
-                   c.isTrigger != e.trigger || !(pose.key == e.key) ||
-                   (kind == Kind::Dynamic && rb->mass != e.mass);
-    if (rebuild) {
-        Rebuild(e, pose, kind, body, released);
-        e.moved = true;
-        return true;
+    Vec3 position;
+    Quat rotation;
+    if (built && sameFields && tf.lossyScale() == e.scale) {
+        // Only the placement changed (a moved collider, the common case): the shape and its
+        // scaled centre are those of the last pose.
+        rotation = tf.rotation();
+        position = tf.position() + rotation * e.offset;
+    } else {
+        const ShapePose pose = PoseOf(c, tf);
+        if (!built || !(pose.key == e.key)) {
+            Rebuild(e, pose, kind, body, released);
+            e.moved = true;
+            return true;
+        }
+        e.offset = pose.offset;
+        e.scale = pose.scale;
+        position = pose.position;
+        rotation = pose.rotation;
     }
     if (body) ApplyBodySettings(e, *body);
-    e.offset = pose.offset;
-    bool moved = Distance(pose.position, e.position) > kTeleportDistance ||
-                 std::abs(Dot(pose.rotation, e.rotation)) < 1.0f - 1e-6f;
+    bool moved = Distance(position, e.position) > kTeleportDistance ||
+                 std::abs(Dot(rotation, e.rotation)) < 1.0f - 1e-6f;
     if (kind == Kind::Dynamic) {
         // The transform was moved by hand since the last write-back: teleport the body.
         if (!moved) return false;
         btRigidBody* r = e.rigid();
-        r->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+        r->setWorldTransform(PoseTransform(position, rotation));
         r->setInterpolationWorldTransform(r->getWorldTransform());
         r->activate(true);
     } else {
@@ -557,11 +599,11 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         if (kind == Kind::Static)
             e.bulletPoseStale = true;
         else
-            e.object->setWorldTransform(PoseTransform(pose.position, pose.rotation));
+            e.object->setWorldTransform(PoseTransform(position, rotation));
     }
-    e.position = pose.position;
-    e.rotation = pose.rotation;
-    e.placed = Place(e.key, e.position, e.rotation);
+    e.position = position;
+    e.rotation = rotation;
+    MovePlaced(e.placed, position, rotation);
     if (kind == Kind::Dynamic)
         world_->updateSingleAabb(e.object.get());
     else
@@ -581,8 +623,10 @@ void World::FitBox(Entry& e) {
         e.boxCurrent = false;
         return;
     }
-    broadphase_->setAabb(e.object->getBroadphaseHandle(), ToBt(e.fat.min), ToBt(e.fat.max),
-                         dispatcher_.get());
+    auto& proxy = *static_cast<btDbvtProxy*>(e.object->getBroadphaseHandle());
+    const btVector3 min = ToBt(e.fat.min), max = ToBt(e.fat.max);
+    if (!SetBoxInsideLeaf(*broadphase_, proxy, min, max))
+        broadphase_->setAabb(&proxy, min, max, dispatcher_.get());
     e.boxCurrent = true;
 }
 
@@ -619,6 +663,7 @@ void World::Rebuild(Entry& e, const ShapePose& pose, Kind kind, Rigidbody* body,
     e.rotation = pose.rotation;
     e.placed = Place(e.key, e.position, e.rotation);
     e.offset = pose.offset;
+    e.scale = pose.scale;
     if (body) body->primary_ = &e;
 
     btTransform start = PoseTransform(pose.position, pose.rotation);
@@ -688,6 +733,8 @@ void World::ApplyBodySettings(Entry& e, Rigidbody& rb) {
 
 void World::Detach(Entry& e) {
     if (!e.object) return;
+    // As Bullet forgets the pairs of an object it no longer holds.
+    triggerPairs_.EraseIf([&](const PairTable::Record& p) { return p.a == &e || p.b == &e; });
     if (btRigidBody* r = e.rigid()) {
         DropJointsOf(r);
         world_->removeRigidBody(r);
@@ -730,7 +777,7 @@ void World::SyncJoints() {
         // Bullet's one-body form pins to the world origin; pin to the anchor instead.
         btRigidBody& pin = b ? *b : btTypedConstraint::getFixedBody();
         btTransform frameB = pin.getWorldTransform().inverse() * frame;
-        auto c = std::make_unique<btConeTwistConstraint>(*a, pin, frameA, frameB);
+        auto c = std::make_unique<ConeTwistJoint>(*a, pin, frameA, frameB);
         constexpr float kRad = SIMD_PI / 180.0f;
         c->setLimit(cj.swingLimit * kRad, cj.swingLimit * kRad, cj.twistLimit * kRad);
         world_->addConstraint(c.get(), !cj.enableCollision);
@@ -865,57 +912,63 @@ World::Event World::MakeEvent(Phase phase, bool trigger, Entry& a, Entry& b) con
 
 void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                          const btDispatcherInfo& info) {
-    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    Entry* e0 = EntryOf(o0);
-    Entry* e1 = EntryOf(o1);
+    Entry* e0 = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    Entry* e1 = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     // Broadphase boxes are larger than the shapes (kBroadphaseMargin, kPosedMargin): pairs
     // whose own boxes are apart cannot touch.
     const bool near = Overlap(ShapeBoxOf(e0, *pair.m_pProxy0), ShapeBoxOf(e1, *pair.m_pProxy1));
-    if (!e0 || !e1 || !(e0->trigger || e1->trigger)) {
-        // A solid pair apart needs Bullet only to clear contacts it still holds. The gap test
-        // of NeedsContactSearch and Bullet's search both read Bullet's poses.
-        auto sync = [&] {
-            if (e0) SyncBulletPose(*e0);
-            if (e1) SyncBulletPose(*e1);
-        };
-        if (near) sync();
-        if (NeedsContactSearch(pair, e0 ? &e0->key : nullptr, e1 ? &e1->key : nullptr, near)) {
-            sync();
-            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-        }
-        return;
+    // A solid pair apart needs Bullet only to clear contacts it still holds. The gap test of
+    // NeedsContactSearch and Bullet's search both read Bullet's poses.
+    auto sync = [&] {
+        if (e0) SyncBulletPose(*e0);
+        if (e1) SyncBulletPose(*e1);
+    };
+    if (near) sync();
+    if (NeedsContactSearch(pair, e0 ? &e0->key : nullptr, e1 ? &e1->key : nullptr, near)) {
+        sync();
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     }
-    World& w = Instance();
-    if (!w.lastSubStep_) return;
-    Entry* a = e0->id < e1->id ? e0 : e1;
-    Entry* b = a == e0 ? e1 : e0;
-    bool touching;
-    // Bullet's needsCollision, without the call.
-    if ((o0->isActive() || o1->isActive()) && o0->checkCollideWith(o1) &&
-        o1->checkCollideWith(o0)) {
-        if (!near) {
-            touching = false;
-        } else if (a->kind != Kind::Dynamic && b->kind != Kind::Dynamic) {
-            touching = ShapesTouch(a->placed, b->placed);
-        } else {
-            PlacedShape scratchA, scratchB;
-            touching = ShapesTouch(PlacedNow(*a, scratchA), PlacedNow(*b, scratchB));
+}
+
+void World::TestTriggerPairs() {
+    if (!lastSubStep_) return;
+    const std::uint64_t coming = stamp_ + 1;
+    triggerPairs_.EraseIf([&](PairTable::Record& p) {
+        Entry& a = *p.a;
+        Entry& b = *p.b;
+        const btCollisionObject& oa = *a.object;
+        const btCollisionObject& ob = *b.object;
+        // A trigger is never a body, so no joint exempts the pair (Bullet's checkCollideWith).
+        const bool awake = oa.isActive() || ob.isActive();
+        if (awake) {
+            const auto& pa = *static_cast<const btDbvtProxy*>(oa.getBroadphaseHandle());
+            const auto& pb = *static_cast<const btDbvtProxy*>(ob.getBroadphaseHandle());
+            if (!Overlap(ShapeBoxOf(&a, pa), ShapeBoxOf(&b, pb))) {
+                // Apart. Bullet's tree reports the pair again only when one of its boxes grows
+                // into the other: keep it while they overlap.
+                return !Intersect(pa.leaf->volume, pb.leaf->volume);
+            }
+            bool touching;
+            if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {
+                touching = ShapesTouch(a.placed, b.placed);
+            } else {
+                PlacedShape scratchA, scratchB;
+                touching = ShapesTouch(PlacedNow(a, scratchA), PlacedNow(b, scratchB));
+            }
+            if (!touching) return false;
         }
-    } else {
+        PairTable::Record* r = pairs_.Find(a.id, b.id, p.hint);
         // Both asleep: nothing moved, the pair is as it was.
-        const PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
-        touching = r && r->trigger;
-    }
-    if (!touching) return;
-    // Still touching since the last step, and nobody hears it stay: the pair's record only
-    // learns that this step found it too. Enters and heard stays go to CollectEvents.
-    PairTable::Record* r = w.pairs_.Find(a->id, b->id, pair.m_internalTmpValue);
-    if (r && r->trigger && !w.HearsStayNow(*a, true) && !w.HearsStayNow(*b, true)) {
-        r->stamp = w.stamp_ + 1;
-        return;
-    }
-    w.touchingTriggers_.emplace_back(a, b);
+        if (!awake && !(r && r->trigger)) return false;
+        // Still touching since the last step, and nobody hears it stay: the pair's record only
+        // learns that this step found it too. Enters and heard stays go to CollectEvents.
+        if (r && r->trigger && !HearsStayNow(a, true) && !HearsStayNow(b, true)) {
+            r->stamp = coming;
+            return false;
+        }
+        touchingTriggers_.emplace_back(&a, &b);
+        return false;
+    });
 }
 
 void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
@@ -951,17 +1004,10 @@ void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManif
     out.push_back(std::move(ev));
 }
 
-bool World::HearsStayNow(Entry& e, bool trigger) const {
-    // Whether a component hears stays changes only when components come or go, or when a
-    // stay reaches a default callback (ForgetHearing); nothing is delivered while the step
-    // collects its events.
-    const std::uint64_t now = Component::LivenessStamp() + 1;
-    if (e.hearsStamp != now) {
-        e.hearsStamp = now;
-        e.hearsTriggerStay = HearsStay(*e.go, true);
-        e.hearsCollisionStay = HearsStay(*e.go, false);
-    }
-    return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
+void World::LookUpHearing(Entry& e, std::uint64_t now) {
+    e.hearsStamp = now;
+    e.hearsTriggerStay = HearsStay(*e.go, true);
+    e.hearsCollisionStay = HearsStay(*e.go, false);
 }
 
 void World::ForgetHearing(GameObject& go) {
@@ -971,7 +1017,7 @@ void World::ForgetHearing(GameObject& go) {
 }
 
 void World::CollectEvents(std::vector<Event>& out) {
-    ++stamp_;  // (NearCallback has stamped the trigger pairs it kept with this stamp already)
+    ++stamp_;  // (TestTriggerPairs has stamped the trigger pairs it kept with this stamp already)
     const std::size_t first = out.size();
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {

@@ -48,6 +48,7 @@ struct ShapePose {
     Vec3 position;  // shape centre
     Quat rotation;
     Vec3 offset;  // scaled centre, in the object's rotated frame
+    Vec3 scale;   // the transform's lossy scale the key and offset were worked out from
 };
 ShapePose PoseOf(const Collider& c, const Transform& t);  // t: the collider's transform
 inline ShapePose PoseOf(const Collider& c) {
@@ -105,6 +106,7 @@ struct Entry {
     Vec3 position;
     Quat rotation;
     Vec3 offset;
+    Vec3 scale;     // what `key` and `offset` were worked out from
     Vec3 velocity;  // dynamic: at the start of the last step
 
     // Body settings as last applied.
@@ -160,6 +162,15 @@ class World {
     btDiscreteDynamicsWorld& bullet() { return *world_; }
     btRigidBody* BodyOf(const Rigidbody& rb) const;
 
+    // Whether two colliders may ever touch: pairs with a trigger, and solid pairs with a
+    // dynamic body; parts of one object or one body never pair.
+    static bool MayPair(const Entry& a, const Entry& b);
+    // Whether the pair of a trigger is among those whose broadphase boxes overlap.
+    bool HasTriggerPair(const Entry& a, const Entry& b) const;
+    // Bullet's dispatcher calls this once it has been through its pairs (all of them solid):
+    // the trigger pairs get their exact shape test, at the poses Bullet's narrowphase saw.
+    void TestTriggerPairs();
+
   private:
     World();
 
@@ -193,11 +204,18 @@ class World {
     void SyncJoints();
     void ApplyForces(bool first);
     void WriteBack();
-    // Bullet's narrowphase for solid pairs; trigger pairs get the exact shape test instead and
-    // make no Bullet manifolds.
+    // Bullet's narrowphase for solid pairs (Bullet's pair cache holds no trigger pairs).
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
-    bool HearsStayNow(Entry& e, bool trigger) const;
+    bool HearsStayNow(Entry& e, bool trigger) const {
+        // Whether a component hears stays changes only when components come or go, or when a
+        // stay reaches a default callback (ForgetHearing); nothing is delivered while the step
+        // collects its events.
+        const std::uint64_t now = Component::LivenessStamp() + 1;
+        if (e.hearsStamp != now) LookUpHearing(e, now);
+        return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
+    }
+    static void LookUpHearing(Entry& e, std::uint64_t now);
     // A stay reached the object's components: a default callback may have silenced one.
     static void ForgetHearing(GameObject& go);
     void CollectEvents(std::vector<Event>& out);
@@ -217,6 +235,10 @@ class World {
     std::vector<Entry*> dynamic_;
     std::vector<std::unique_ptr<JointEntry>> joints_;
     PairTable pairs_;
+    // The pairs of triggers whose broadphase boxes overlap, as Bullet's tree reports them (its
+    // own pair cache keeps only solid pairs): a pair leaves when its boxes part or a side
+    // leaves Bullet. `hint` finds the pair's record in `pairs_`.
+    PairTable triggerPairs_;
     // Trigger pairs found touching by the latest sub-step (lower id first).
     std::vector<std::pair<Entry*, Entry*>> touchingTriggers_;
     // Whether the sub-step running is the last of its step: only it decides trigger contacts.

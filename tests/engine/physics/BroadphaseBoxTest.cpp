@@ -75,18 +75,34 @@ class BroadphaseBoxTest : public PhysicsTest {
             EXPECT_TRUE(Holds(p->m_aabbMin, p->m_aabbMax, ToBt(e->fat.min), ToBt(e->fat.max)))
                 << "object " << i;
         }
-        // No pair the shapes' boxes make is missing from the cache.
+        // No pair the shapes' boxes make is missing: solid pairs from Bullet's cache, pairs of
+        // triggers from the world's own list (and never in Bullet's cache).
+        using engine::physics_detail::Entry;
+        using engine::physics_detail::World;
+        auto entryOf = [&](int i) {
+            return static_cast<const Entry*>(world.getCollisionObjectArray()[i]->getUserPointer());
+        };
         btOverlappingPairCache& cache = *world.getPairCache();
         for (int i = 0; i < world.getNumCollisionObjects(); ++i)
             for (int j = i + 1; j < world.getNumCollisionObjects(); ++j) {
                 btBroadphaseProxy* a = world.getCollisionObjectArray()[i]->getBroadphaseHandle();
                 btBroadphaseProxy* b = world.getCollisionObjectArray()[j]->getBroadphaseHandle();
+                const bool cached = cache.findPair(a, b) || cache.findPair(b, a);
+                const Entry& ea = *entryOf(i);
+                const Entry& eb = *entryOf(j);
+                if (ea.trigger || eb.trigger) {
+                    EXPECT_FALSE(cached) << "objects " << i << ", " << j;
+                }
                 if (!TestAabbAgainstAabb2(boxes[i].first, boxes[i].second, boxes[j].first,
                                           boxes[j].second))
                     continue;
-                if (!cache.getOverlapFilterCallback()->needBroadphaseCollision(a, b)) continue;
-                EXPECT_TRUE(cache.findPair(a, b) || cache.findPair(b, a))
-                    << "objects " << i << " and " << j;
+                if (!World::MayPair(ea, eb)) continue;
+                if (ea.trigger || eb.trigger) {
+                    EXPECT_TRUE(World::Instance().HasTriggerPair(ea, eb))
+                        << "objects " << i << " and " << j;
+                } else {
+                    EXPECT_TRUE(cached) << "objects " << i << " and " << j;
+                }
             }
         std::size_t listed = 0;
         for (int stage = 0; stage <= btDbvtBroadphase::STAGECOUNT; ++stage) {
