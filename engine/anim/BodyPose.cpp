@@ -1,11 +1,23 @@
 #include "engine/anim/BodyPose.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/assets/Assets.h"
 #include "engine/assets/DataError.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
+namespace {
+
+bool BitsEqual(Vec3 a, Vec3 b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+}  // namespace
 
 int BodyPose::Find(GameObject& body, const std::string& path) {
     for (std::size_t i = 0; i < bones_.size(); ++i)
@@ -53,7 +65,7 @@ BodyPose::ClipBones& BodyPose::Bind(GameObject& body, const AnimationClip& clip,
                             "\"" + body.name + "\" has no child \"" + path + "\"");
         };
         TrackBones t;
-        t.sampler = TrackSampler(track);
+        t.id = nextTrackId_++;
         if (!track.pivot.empty()) {
             t.pivot = Find(body, track.pivot);
             if (t.pivot < 0) fail("pivot", track.pivot);
@@ -70,6 +82,9 @@ BodyPose::ClipBones& BodyPose::Bind(GameObject& body, const AnimationClip& clip,
         }
         bound.tracks.push_back(std::move(t));
     }
+    bound.sampler = ClipSampler::For(clip);
+    if (bound.sampler->trackCount() != clip.tracks.size())
+        bound.sampler = std::make_shared<ClipSampler>(clip);  // (tracks edited after all)
     clips_.push_back(std::move(bound));
     return clips_.back();
 }
@@ -79,35 +94,49 @@ Transform* BodyPose::Posable(const Bone& b) {
     return b.raw->parent() == b.parent ? b.raw : nullptr;
 }
 
+void BodyPose::Pose(Bone& b, Transform& t, Vec3 position, Quat rotation, std::uint32_t writer) {
+    t.SetLocalPositionAndRotation(position, rotation);
+    b.writer = writer;
+    b.leftAt = t.ChangeCount();
+}
+
 void BodyPose::Apply(GameObject& body, const AnimationClip* clip, const std::string& clipFile,
                      float time) {
     for (auto& b : bones_) b.posed = false;
     if (clip) {
-        const ClipBones& bound = Bind(body, *clip, clipFile);
-        for (std::size_t i = 0; i < clip->tracks.size(); ++i) {
-            const TrackBones& tb = bound.tracks[i];
-            const bool hasPivot = tb.pivot >= 0;
-            Vec3 euler, offset;
-            tb.sampler.Sample(time, euler, offset);
-            const Quat turn = Quat::Euler(euler);
+        ClipBones& bound = Bind(body, *clip, clipFile);
+        const auto& samples = bound.sampler->At(time);
+        // Last track first: where tracks share a bone the last one sets it, so the others are
+        // passed over.
+        for (std::size_t i = bound.tracks.size(); i-- > 0;) {
+            TrackBones& tb = bound.tracks[i];
+            const ClipSampler::TrackSample& sample = samples[i];
+            const Vec3 offset = sample.offset;
+            const bool sameSample =
+                tb.sampled && BitsEqual(sample.euler, tb.euler) && BitsEqual(offset, tb.offset);
+            tb.sampled = true;
+            tb.euler = sample.euler;
+            tb.offset = offset;
             for (int index : tb.bones) {
                 if (index < 0) continue;
                 Bone& b = bones_[static_cast<std::size_t>(index)];
+                if (b.posed) continue;
                 Transform* t = Posable(b);
                 if (!t) continue;
-                Vec3 centre = hasPivot ? tb.pivotPoint : b.restPosition;
-                t->SetLocalPosition(centre + turn * (b.restPosition - centre) + offset * tb.unit);
-                t->SetLocalRotation(turn * b.restRotation);
                 b.posed = true;
+                if (sameSample && b.writer == tb.id && b.leftAt == t->ChangeCount()) continue;
+                const Quat& turn = sample.Turn();
+                const Vec3 centre = tb.pivot >= 0 ? tb.pivotPoint : b.restPosition;
+                Pose(b, *t, centre + turn * (b.restPosition - centre) + offset * tb.unit,
+                     turn * b.restRotation, tb.id);
             }
         }
     }
     for (auto& b : bones_) {
         if (b.posed) continue;
         Transform* t = Posable(b);
-        if (!t) continue;
-        t->SetLocalPosition(b.restPosition);
-        t->SetLocalRotation(b.restRotation);
+        if (!t || (b.writer == kRest && b.leftAt == t->ChangeCount())) continue;
+        Pose(b, *t, b.restPosition, b.restRotation, kRest);
     }
 }
 

@@ -9,13 +9,19 @@
 // A clip's bones are looked up once per body, the first time the clip is applied to it (clips
 // are read-only designer data); an optional bone the body lacks is looked for again only after
 // some object has changed parent (Transform::HierarchyStamp), as one could then have arrived.
+//
+// A bone is set only when that changes something: not when a later track of the clip sets it
+// anyway, nor when the track (or the rest) that set it last gives the same sample again and
+// nobody has moved it since (Transform::ChangeCount). Most frames then write each moving bone
+// once.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/anim/TrackSampler.h"
+#include "engine/anim/ClipSampler.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Transform.h"
 
@@ -40,20 +46,27 @@ class BodyPose {
         Quat restRotation;
         float height = 0;  // of its mesh along its own Y, scaled
         bool posed = false;
+        // Who set it last (a track's id, kRest, or kNobody) and the bone's ChangeCount just
+        // after: while both hold, it still shows what that writer gave it.
+        std::uint32_t writer = kNobody;
+        std::uint64_t leftAt = 0;
     };
+    static constexpr std::uint32_t kNobody = 0, kRest = 1;
     // One track's bones on this body, as indices into bones_: -1 for an optional bone the body
-    // lacks. The pivot point and unit follow from the pivot bone's rest, so they are kept too,
-    // and so are the track's keys in the form sampling wants.
+    // lacks. The pivot point and unit follow from the pivot bone's rest, so they are kept too.
     struct TrackBones {
         int pivot = -1;
         Vec3 pivotPoint{};
         float unit = 1.0f;
         std::vector<int> bones;
-        TrackSampler sampler;
+        std::uint32_t id = kNobody;  // unique on this body
+        bool sampled = false;        // `euler` and `offset` hold its last sample on this body
+        Vec3 euler{}, offset{};
     };
     struct ClipBones {
         const AnimationClip* clip = nullptr;
         std::uint64_t serial = 0;
+        std::shared_ptr<ClipSampler> sampler;  // shared with the clip's other bodies
         std::vector<TrackBones> tracks;
         bool lacksBones = false;           // some optional bone was not found
         std::uint64_t hierarchyStamp = 0;  // when it was last looked for
@@ -64,8 +77,12 @@ class BodyPose {
     // The live transform of a bone still under the parent it had when bound, else null.
     static Transform* Posable(const Bone& b);
 
+    // Sets a bone's local placement and remembers who did.
+    static void Pose(Bone& b, Transform& t, Vec3 position, Quat rotation, std::uint32_t writer);
+
     std::vector<Bone> bones_;
     std::vector<ClipBones> clips_;
+    std::uint32_t nextTrackId_ = kRest + 1;
 };
 
 }  // namespace engine

@@ -116,6 +116,7 @@ float Dot(const Quat& a, const Quat& b) {
 
 float Angle(const Quat& a, const Quat& b) {
     float d = std::min(std::abs(Dot(a.Normalized(), b.Normalized())), 1.0f);
+    if (d == 1.0f) return 0.0f;  // acos(1) is +0 exactly: the common case of no turn at all
     return 2.0f * std::acos(d) / kDeg;
 }
 

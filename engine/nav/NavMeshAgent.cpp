@@ -150,25 +150,32 @@ void NavMeshAgent::Step(float dt) {
     }
     while (next_ < n && Distance(pos, path_.corners[next_]) < kSamePoint) ++next_;
 
-    if (pos != start) t.SetPosition(pos);
+    // A step that both moves and turns sets the two at once.
+    Quat turned;
+    const bool turns = heading != Vec3{} && Turned(heading, dt, turned);
+    if (pos != start && turns)
+        t.SetPositionAndRotation(pos, turned);
+    else if (pos != start)
+        t.SetPosition(pos);
+    else if (turns)
+        t.SetRotation(turned);
     velocity_ = (pos - start) / dt;
     remaining_ = DistanceLeft(pos);
     if (next_ >= n) {
         following_ = false;  // walked to the end
         currentSpeed_ = 0.0f;
     }
-    if (heading != Vec3{}) Turn(heading, dt);
 }
 
-void NavMeshAgent::Turn(Vec3 direction, float dt) {
+bool NavMeshAgent::Turned(Vec3 direction, float dt, Quat& rotation) const {
     const Vec3 flat{direction.x, 0.0f, direction.z};
-    if (flat.SqrLength() < 1e-8f || angularSpeed <= 0.0f) return;
-    Transform& t = transform();
-    const Quat current = t.rotation();
+    if (flat.SqrLength() < 1e-8f || angularSpeed <= 0.0f) return false;
+    const Quat current = transform().rotation();
     const Quat target = Quat::LookRotation(flat.Normalized());
     const float angle = Angle(current, target);
-    if (angle < 1e-3f) return;
-    t.SetRotation(Slerp(current, target, std::min(1.0f, angularSpeed * dt / angle)));
+    if (angle < 1e-3f) return false;
+    rotation = Slerp(current, target, std::min(1.0f, angularSpeed * dt / angle));
+    return true;
 }
 
 }  // namespace engine

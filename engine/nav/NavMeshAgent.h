@@ -79,7 +79,8 @@ class NavMeshAgent final : public ComponentOf<NavMeshAgent> {
   private:
     void ClearMotion(bool keepDistanceUnknown);
     float DistanceLeft(Vec3 from) const;
-    void Turn(Vec3 direction, float dt);
+    // The rotation after turning toward `direction` for dt; false when no turn is due.
+    bool Turned(Vec3 direction, float dt, Quat& rotation) const;
 
     NavMeshPath path_;
     std::vector<float> tail_;  // tail_[i]: path length from corner i to the end

@@ -98,8 +98,10 @@ void Transform::SetRotation(Quat q) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-    SetPosition(p);
-    SetRotation(q);
+    // Each local part is worked out from the parent alone, so one walk below forgets both.
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
+    Changed(kPositionKnown | kRotationKnown);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

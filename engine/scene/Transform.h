@@ -58,6 +58,12 @@ class Transform final : public ComponentOf<Transform> {
         Changed(kScaleKnown);
     }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+    // Both at once: what hangs on either is forgotten in one walk of the tree below.
+    void SetLocalPositionAndRotation(Vec3 p, Quat q) {
+        localPosition_ = p;
+        localRotation_ = q.Normalized();
+        Changed(kPositionKnown | kRotationKnown);
+    }
 
     // The world placement; what is known from the last time it was worked out is returned
     // at once.
@@ -86,6 +92,10 @@ class Transform final : public ComponentOf<Transform> {
     void Translate(Vec3 delta) { SetPosition(position() + delta); }
 
     void Reflect(Fields&) override {}
+
+    // Grows with every change of this transform's own local placement or of its parent: while
+    // it stays the same, so does the local placement (a poser can tell nobody moved it since).
+    std::uint64_t ChangeCount() const { return changes_; }
 
     // Changes whenever this transform's world placement may have changed: its own or an
     // ancestor's local placement, or its parent. Lets services skip work for what stood still.

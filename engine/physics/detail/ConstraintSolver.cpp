@@ -2,6 +2,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace engine::physics_detail {
 namespace {
 
@@ -9,26 +12,104 @@ __m128 Load(const btVector3& v) {
     return _mm_loadu_ps(v.m_floats);
 }
 
+// x + y + z of four vectors, added as Bullet adds a dot product: (x + y) + z. One lane each.
+__m128 SumXyz4(__m128 p0, __m128 p1, __m128 p2, __m128 p3) {
+    // Transposed: x, y and z of the four, one vector each.
+    const __m128 t0 = _mm_unpacklo_ps(p0, p1), t1 = _mm_unpacklo_ps(p2, p3);
+    const __m128 t2 = _mm_unpackhi_ps(p0, p1), t3 = _mm_unpackhi_ps(p2, p3);
+    const __m128 x = _mm_movelh_ps(t0, t1), y = _mm_movehl_ps(t1, t0), z = _mm_movelh_ps(t2, t3);
+    return _mm_add_ps(_mm_add_ps(x, y), z);
+}
+
 // How fast each body breaks the row's constraint with what it gained so far in this step
 // (lanes 0 and 2 of the result), added as Bullet's scalar code adds: the dot products as
 // (x + y) + z, then linear + angular.
 __m128 RowSpeeds(const btSolverBody& a, const btSolverBody& b, const btSolverConstraint& c) {
-    const __m128 la = _mm_mul_ps(Load(c.m_contactNormal1), Load(a.m_deltaLinearVelocity));
-    const __m128 aa = _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(a.m_deltaAngularVelocity));
-    const __m128 lb = _mm_mul_ps(Load(c.m_contactNormal2), Load(b.m_deltaLinearVelocity));
-    const __m128 ab = _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(b.m_deltaAngularVelocity));
-    // Transposed: x, y and z of the four products, one vector each.
-    const __m128 t0 = _mm_unpacklo_ps(la, aa), t1 = _mm_unpacklo_ps(lb, ab);
-    const __m128 t2 = _mm_unpackhi_ps(la, aa), t3 = _mm_unpackhi_ps(lb, ab);
-    const __m128 x = _mm_movelh_ps(t0, t1), y = _mm_movehl_ps(t1, t0), z = _mm_movelh_ps(t2, t3);
-    const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);  // la, aa, lb, ab
+    const __m128 dots =
+        SumXyz4(_mm_mul_ps(Load(c.m_contactNormal1), Load(a.m_deltaLinearVelocity)),
+                _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(a.m_deltaAngularVelocity)),
+                _mm_mul_ps(Load(c.m_contactNormal2), Load(b.m_deltaLinearVelocity)),
+                _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(b.m_deltaAngularVelocity)));
     return _mm_add_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+__m128 XyzMask() {
+    return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
 }
 
 // Adds `add` to x, y and z of `v`, leaving w as it was.
 void AddXyz(btVector3& v, __m128 add) {
-    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    _mm_storeu_ps(v.m_floats, _mm_add_ps(Load(v), _mm_and_ps(add, xyz)));
+    _mm_storeu_ps(v.m_floats, _mm_add_ps(Load(v), _mm_and_ps(add, XyzMask())));
+}
+
+// A 3x3 matrix by columns, for products that come out as Bullet's row-by-row dot products.
+struct Columns {
+    __m128 c0, c1, c2;
+    explicit Columns(const btMatrix3x3& m) {
+        const __m128 r0 = Load(m[0]), r1 = Load(m[1]), r2 = Load(m[2]), r3 = _mm_setzero_ps();
+        const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);
+        const __m128 t2 = _mm_unpackhi_ps(r0, r1), t3 = _mm_unpackhi_ps(r2, r3);
+        c0 = _mm_movelh_ps(t0, t1);
+        c1 = _mm_movehl_ps(t1, t0);
+        c2 = _mm_movelh_ps(t2, t3);
+    }
+    // m * v: lane i is (m[i][0] v.x + m[i][1] v.y) + m[i][2] v.z.
+    __m128 Times(__m128 v) const {
+        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z));
+    }
+};
+
+// What a joint row needs of one of its bodies.
+struct RowBody {
+    Columns invInertia;
+    __m128 angularFactor, invMass, velocity, spin;
+    RowBody(const btRigidBody& rb, const btSolverBody& sb)
+        : invInertia(rb.getInvInertiaTensorWorld()),
+          angularFactor(Load(rb.getAngularFactor())),
+          invMass(_mm_set1_ps(rb.getInvMass())),
+          velocity(Load(rb.getLinearVelocity())),
+          spin(Load(rb.getAngularVelocity())) {
+        // Impulses from outside the solver (gravity, forces) count in the row's speed.
+        if (sb.m_originalBody) {
+            velocity = _mm_add_ps(velocity, Load(sb.m_externalForceImpulse));
+            spin = _mm_add_ps(spin, Load(sb.m_externalTorqueImpulse));
+        }
+    }
+};
+
+// Bullet's finishing of one joint row from the Jacobian the joint gave: the bodies' answers to
+// it, the inverse effective mass, and the impulse that removes the speed and error along it.
+void FinishJointRow(btSolverConstraint& r, const btTypedConstraint& joint, const RowBody& a,
+                    const RowBody& b, btScalar damping) {
+    const btScalar breaking = joint.getBreakingImpulseThreshold();
+    if (r.m_upperLimit >= breaking) r.m_upperLimit = breaking;
+    if (r.m_lowerLimit <= -breaking) r.m_lowerLimit = -breaking;
+    r.m_originalContactPoint = const_cast<btTypedConstraint*>(&joint);
+    const __m128 n1 = Load(r.m_contactNormal1), t1 = Load(r.m_relpos1CrossNormal);
+    const __m128 n2 = Load(r.m_contactNormal2), t2 = Load(r.m_relpos2CrossNormal);
+    const __m128 turnA = a.invInertia.Times(t1), turnB = b.invInertia.Times(t2);
+    _mm_storeu_ps(r.m_angularComponentA.m_floats,
+                  _mm_and_ps(_mm_mul_ps(turnA, a.angularFactor), XyzMask()));
+    _mm_storeu_ps(r.m_angularComponentB.m_floats,
+                  _mm_and_ps(_mm_mul_ps(turnB, b.angularFactor), XyzMask()));
+    alignas(16) float d[4];
+    _mm_store_ps(d, SumXyz4(_mm_mul_ps(_mm_mul_ps(n1, a.invMass), n1), _mm_mul_ps(turnA, t1),
+                            _mm_mul_ps(_mm_mul_ps(n2, b.invMass), n2), _mm_mul_ps(turnB, t2)));
+    btScalar sum = d[0];
+    sum += d[1];
+    sum += d[2];
+    sum += d[3];
+    r.m_jacDiagABInv = btFabs(sum) > SIMD_EPSILON ? 1.f / sum : 0.f;
+    _mm_store_ps(d, SumXyz4(_mm_mul_ps(n1, a.velocity), _mm_mul_ps(t1, a.spin),
+                            _mm_mul_ps(n2, b.velocity), _mm_mul_ps(t2, b.spin)));
+    const btScalar speed = (d[0] + d[1]) + (d[2] + d[3]);
+    const btScalar speedError = 0.f - speed * damping;
+    const btScalar errorImpulse = r.m_rhs * r.m_jacDiagABInv;
+    r.m_rhs = errorImpulse + speedError * r.m_jacDiagABInv;
+    r.m_appliedImpulse = 0.f;
 }
 
 // btSolverBody::internalApplyImpulse.
@@ -93,6 +174,81 @@ btScalar ConstraintSolver::solveGroupCacheFriendlySetup(
     m_resolveSingleConstraintRowGeneric = SolveRow;
     m_resolveSingleConstraintRowLowerLimit = SolveRowAboveLowerLimit;
     return r;
+}
+
+void ConstraintSolver::convertJoints(btTypedConstraint** constraints, int numConstraints,
+                                     const btContactSolverInfo& info) {
+    for (int j = 0; j < numConstraints; ++j) {
+        constraints[j]->buildJacobian();
+        constraints[j]->internalSetAppliedImpulse(0.0f);
+    }
+    int rows = 0;
+    m_tmpConstraintSizesPool.resizeNoInitialize(numConstraints);
+    for (int i = 0; i < numConstraints; ++i) {
+        btTypedConstraint::btConstraintInfo1& count = m_tmpConstraintSizesPool[i];
+        if (btJointFeedback* fb = constraints[i]->getJointFeedback()) {
+            fb->m_appliedForceBodyA.setZero();
+            fb->m_appliedTorqueBodyA.setZero();
+            fb->m_appliedForceBodyB.setZero();
+            fb->m_appliedTorqueBodyB.setZero();
+        }
+        if (constraints[i]->isEnabled()) {
+            constraints[i]->getInfo1(&count);
+        } else {
+            count.m_numConstraintRows = 0;
+            count.nub = 0;
+        }
+        rows += count.m_numConstraintRows;
+    }
+    m_tmpSolverNonContactConstraintPool.resizeNoInitialize(rows);
+    int row = 0;
+    for (int i = 0; i < numConstraints; ++i) {
+        const int count = m_tmpConstraintSizesPool[i].m_numConstraintRows;
+        if (count) {
+            btTypedConstraint& joint = *constraints[i];
+            const int a = getOrInitSolverBody(joint.getRigidBodyA(), info.m_timeStep);
+            const int b = getOrInitSolverBody(joint.getRigidBodyB(), info.m_timeStep);
+            SetUpJointRows(&m_tmpSolverNonContactConstraintPool[row], joint, count, a, b, info);
+        }
+        row += count;
+    }
+}
+
+void ConstraintSolver::SetUpJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count,
+                                      int bodyA, int bodyB, const btContactSolverInfo& info) {
+    const int passes = joint.getOverrideNumSolverIterations() > 0
+                           ? joint.getOverrideNumSolverIterations()
+                           : info.m_numIterations;
+    m_maxOverrideNumSolverIterations = std::max(m_maxOverrideNumSolverIterations, passes);
+    for (int j = 0; j < count; ++j) {
+        btSolverConstraint& r = rows[j];
+        std::memset(static_cast<void*>(&r), 0, sizeof r);
+        r.m_lowerLimit = -SIMD_INFINITY;
+        r.m_upperLimit = SIMD_INFINITY;
+        r.m_solverBodyIdA = bodyA;
+        r.m_solverBodyIdB = bodyB;
+        r.m_overrideNumSolverIterations = passes;
+    }
+    btTypedConstraint::btConstraintInfo2 info2;
+    info2.fps = 1.f / info.m_timeStep;
+    info2.erp = info.m_erp;
+    info2.m_J1linearAxis = rows->m_contactNormal1;
+    info2.m_J1angularAxis = rows->m_relpos1CrossNormal;
+    info2.m_J2linearAxis = rows->m_contactNormal2;
+    info2.m_J2angularAxis = rows->m_relpos2CrossNormal;
+    info2.rowskip = sizeof(btSolverConstraint) / sizeof(btScalar);
+    info2.m_constraintError = &rows->m_rhs;
+    // As in Bullet, only the first row starts from the world's constraint force mixing.
+    rows->m_cfm = info.m_globalCfm;
+    info2.m_damping = info.m_damping;
+    info2.cfm = &rows->m_cfm;
+    info2.m_lowerLimit = &rows->m_lowerLimit;
+    info2.m_upperLimit = &rows->m_upperLimit;
+    info2.m_numIterations = info.m_numIterations;
+    joint.getInfo2(&info2);
+    const RowBody a(joint.getRigidBodyA(), m_tmpSolverBodyPool[bodyA]);
+    const RowBody b(joint.getRigidBodyB(), m_tmpSolverBodyPool[bodyB]);
+    for (int j = 0; j < count; ++j) FinishJointRow(rows[j], joint, a, b, info2.m_damping);
 }
 
 btScalar ConstraintSolver::solveSingleIteration(int iteration, btCollisionObject** bodies,

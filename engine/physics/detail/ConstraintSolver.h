@@ -16,11 +16,18 @@ class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
                                           btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info,
                                           btIDebugDraw* debugDrawer) override;
+    void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                       const btContactSolverInfo& info) override;
     btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                   btPersistentManifold** manifolds, int numManifolds,
                                   btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info,
                                   btIDebugDraw* debugDrawer) override;
+
+  private:
+    // One joint's rows, as Bullet's convertJoint sets them up.
+    void SetUpJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count, int bodyA,
+                        int bodyB, const btContactSolverInfo& info);
 };
 
 // The row steps (as Bullet's btSingleConstraintRowSolver): a row kept within both its limits

@@ -18,8 +18,14 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
           broadphase_(*broadphase) {}
 
     void updateAabbs() override;
+    // Islands and the solver are skipped while no body has mass and no joint exists (most
+    // steps of a level): they would only find that nothing is to be solved.
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override;
 
   private:
+    bool NothingToSolve() const;
+
     btDbvtBroadphase& broadphase_;
 };
 

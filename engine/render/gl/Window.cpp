@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/log/Log.h"
+#include "engine/render/RasterThreads.h"
+
 namespace engine::render {
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
@@ -39,6 +42,19 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     }
     // Xvfb has no vertical sync; a failure here only means frames are not paced.
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    // A software rasterizer has started its threads with the context.
+    std::vector<ThreadPin> pins = SpreadRasterThreads();
+    if (!pins.empty()) {
+        std::string line = "render: ";
+        line += std::to_string(pins.size());
+        line += " raster threads, one per core (";
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            if (i > 0) line += ',';
+            line += std::to_string(pins[i].cpu);
+        }
+        line += ')';
+        Log::Info(line);
+    }
     return w;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/BodyPose.h"
@@ -172,6 +174,110 @@ TEST_F(BodyPoseTest, ABoneThatLeftTheBodyIsLeftAlone) {
     hand->transform().SetLocalPosition({5, 5, 5});
     pose.Apply(*body, nullptr, "", 0);
     testsupport::ExpectNear(hand->transform().localPosition(), (Vec3{5, 5, 5}), 1e-6f);
+}
+
+TEST_F(BodyPoseTest, WhereTracksShareABoneTheLastOneSetsIt) {
+    engine::BodyPose pose;
+    AnimationClip clip;
+    clip.tracks = {Track({"Hand", "Arm"}, {{0, {0, 0, 30}, {}}}),
+                   Track({"Hand"}, {{0, {0, 45, 0}, {0, 0.5f, 0}}})};
+    pose.Apply(*body, &clip, "anim/two.json", 0);
+    EXPECT_NEAR(hand->transform().localEulerAngles().y, 45, 1e-3f);
+    EXPECT_NEAR(hand->transform().localEulerAngles().z, 0, 1e-3f) << "the first track's turn";
+    EXPECT_NEAR(hand->transform().localPosition().y, 0.4f + 0.5f, 1e-5f);
+    EXPECT_NEAR(arm->transform().localEulerAngles().z, 30, 1e-3f);
+}
+
+TEST_F(BodyPoseTest, APoseShowsAgainWhateverHappenedSince) {
+    // Between two poses with the same clip at the same time: the bones must read exactly as
+    // after the first, however they were moved in between.
+    AnimationClip raise = Raise();
+    AnimationClip other;
+    other.tracks = {Track({"Hand"}, {{0, {0, 0, 60}, {0, 0.2f, 0}}})};
+    struct Case {
+        const char* what;
+        std::function<void(engine::BodyPose&)> between;
+    } cases[] = {
+        {"nothing", [](engine::BodyPose&) {}},
+        {"the hand moved by hand",
+         [&](engine::BodyPose&) {
+             hand->transform().SetLocalPosition({9, 9, 9});
+             hand->transform().SetLocalRotation(engine::Quat::Euler(0, 10, 0));
+         }},
+        {"the arm turned in the world",
+         [&](engine::BodyPose&) { arm->transform().SetRotation(engine::Quat::Euler(5, 0, 0)); }},
+        {"another clip", [&](engine::BodyPose& p) { p.Apply(*body, &other, "anim/o.json", 0); }},
+        {"at rest", [&](engine::BodyPose& p) { p.Apply(*body, nullptr, "", 0); }},
+        {"another time", [&](engine::BodyPose& p) { p.Apply(*body, &raise, "anim/r.json", 1); }},
+        {"the hand away and back",
+         [&](engine::BodyPose&) {
+             hand->transform().SetParent(nullptr, false);
+             hand->transform().SetLocalPosition({1, 2, 3});
+             hand->transform().SetParent(&body->transform(), false);
+         }},
+    };
+    raise.tracks[0].keys.push_back({1, {-45, 0, 0}, {0, 0.1f, 0}});
+    for (const auto& c : cases) {
+        for (GameObject* bone : {arm, hand}) {
+            bone->transform().SetLocalPosition(bone == arm ? Vec3{0, 1, 0} : Vec3{0, 0.4f, 0});
+            bone->transform().SetLocalRotation(engine::Quat::Identity());
+        }
+        engine::BodyPose pose;
+        pose.Apply(*body, &raise, "anim/r.json", 0.25f);
+        const Vec3 armAt = arm->transform().localPosition(),
+                   handAt = hand->transform().localPosition();
+        const engine::Quat armTurn = arm->transform().localRotation(),
+                           handTurn = hand->transform().localRotation();
+        c.between(pose);
+        pose.Apply(*body, &raise, "anim/r.json", 0.25f);
+        EXPECT_EQ(arm->transform().localPosition(), armAt) << c.what;
+        EXPECT_EQ(hand->transform().localPosition(), handAt) << c.what;
+        EXPECT_EQ(arm->transform().localRotation(), armTurn) << c.what;
+        EXPECT_EQ(hand->transform().localRotation(), handTurn) << c.what;
+    }
+}
+
+TEST_F(BodyPoseTest, ABoneAtRestReturnsToRestAfterBeingMoved) {
+    engine::BodyPose pose;
+    AnimationClip bob;
+    bob.tracks = {Track({"Hand"}, {{0, {}, {0, 0.1f, 0}}}, "Arm")};  // the arm is only its pivot
+    pose.Apply(*body, &bob, "anim/bob.json", 0);
+    pose.Apply(*body, &bob, "anim/bob.json", 0);
+    arm->transform().SetLocalPosition({4, 4, 4});
+    pose.Apply(*body, &bob, "anim/bob.json", 0);
+    EXPECT_EQ(arm->transform().localPosition(), (Vec3{0, 1, 0}));
+}
+
+TEST_F(BodyPoseTest, BodiesPlayingAClipInStepPoseAsEachWouldAlone) {
+    // A second body like the first; the two take turns, sometimes at the same clip time.
+    GameObject* twin = Spawn("Twin");
+    GameObject* twinArm = Child(twin, "Arm", {0, 1, 0});
+    twinArm->AddComponent<engine::MeshRenderer>()->size = {0.2f, 1, 0.2f};
+    GameObject* twinHand = Child(twin, "Hand", {0, 0.4f, 0});
+    AnimationClip raise = Raise();
+    raise.tracks[0].keys.push_back({1, {-30, 10, 0}, {0, 0.2f, 0}});
+    engine::BodyPose pose, twinPose;
+    const std::pair<float, float> times[] = {
+        {0.2f, 0.2f}, {0.4f, 0.3f}, {0.5f, 0.5f}, {0.6f, 0.5f}};
+    for (auto [t, twinT] : times) {
+        pose.Apply(*body, &raise, "anim/r.json", t);
+        twinPose.Apply(*twin, &raise, "anim/r.json", twinT);
+        // Alone: a fresh body posed once at the same time.
+        GameObject* lone = Spawn("Lone");
+        Child(lone, "Arm", {0, 1, 0})->AddComponent<engine::MeshRenderer>()->size = {0.2f, 1, 0.2f};
+        Child(lone, "Hand", {0, 0.4f, 0});
+        AnimationClip own = raise;
+        engine::BodyPose lonePose;
+        lonePose.Apply(*lone, &own, "anim/own.json", twinT);
+        for (const char* bone : {"Arm", "Hand"}) {
+            const auto& alone = lone->Find(bone)->transform();
+            const auto& mine = twin->Find(bone)->transform();
+            EXPECT_EQ(mine.localPosition(), alone.localPosition()) << bone << " at " << twinT;
+            EXPECT_EQ(mine.localRotation(), alone.localRotation()) << bone << " at " << twinT;
+        }
+    }
+    EXPECT_NE(twinArm->transform().localRotation(), engine::Quat::Identity());
+    EXPECT_NE(twinHand->transform().localPosition(), (Vec3{0, 0.4f, 0}));
 }
 
 class AnimatorPoseTest : public testsupport::DataDirTest {

@@ -80,9 +80,10 @@ TEST(ConstraintSolverTest, RowStepsMatchBulletsBitForBit) {
     EXPECT_GT(clamped, 2000);  // the limits were reached often
 }
 
-// A world of jointed limbs and loose boxes and balls thrown onto the ground and onto each other
-// (joint rows, contacts, friction, bodies coming to rest), stepped with Bullet's own solver and
-// with ours: after every step each body has the same pose and velocity, bit for bit.
+// A world of jointed limbs (one pinned to the world) and loose boxes and balls thrown onto the
+// ground and onto each other (joint rows, contacts, friction, bodies that may not turn or turn
+// less about one axis), stepped with Bullet's own solver and with ours: after every step each
+// body has the same pose and velocity, bit for bit.
 TEST(ConstraintSolverTest, WorldStepsMatchBulletsSolverBitForBit) {
     struct Scene {
         btDefaultCollisionConfiguration config;
@@ -133,13 +134,23 @@ TEST(ConstraintSolverTest, WorldStepsMatchBulletsSolverBitForBit) {
                     world->addConstraint(j.get(), true);
                     joints.push_back(std::move(j));
                 }
+                if (i == 2) b.setAngularFactor(btVector3(1, 0.5f, 1));
                 previous = &b;
             }
+            // The last limb is also pinned to a point of the world (Bullet's fixed body).
+            const btTransform pin(btQuaternion::getIdentity(), btVector3(2.4f, 2.6f, 0.4f));
+            auto pinned = std::make_unique<btConeTwistConstraint>(
+                *previous, btTypedConstraint::getFixedBody(),
+                previous->getWorldTransform().inverse() * pin, pin);
+            pinned->setLimit(0.8f, 0.8f, 0.5f);
+            world->addConstraint(pinned.get(), true);
+            joints.push_back(std::move(pinned));
             for (int i = 0; i < 6; ++i) {
                 const btTransform pose(btQuaternion(btVector3(1, 1, 0).normalized(), 0.7f * i),
                                        btVector3(-1 + 0.3f * i, 0.4f + 0.45f * i, 1 - 0.2f * i));
                 btRigidBody& b = Add(i % 2 ? crate : static_cast<btCollisionShape&>(ball), 1, pose);
                 b.setLinearVelocity(btVector3(0.5f - 0.2f * i, -1, 0.3f));
+                if (i == 3) b.setAngularFactor(0);  // a body that may not turn
             }
         }
         ~Scene() {

@@ -58,6 +58,14 @@ TEST_F(TransformTest, AGrandchildSeesEveryChangeAboveItAtOnce) {
              mid.Rotate({0, 0, 25});
          }},
         {"mid left its parent", [](auto&, auto& mid) { mid.SetParent(nullptr, false); }},
+        {"mid posed locally at once",
+         [](auto&, auto& mid) {
+             mid.SetLocalPositionAndRotation({2, 0, 1}, Quat::Euler(0, 0, 30));
+         }},
+        {"mid placed and turned in the world at once",
+         [](auto&, auto& mid) {
+             mid.SetPositionAndRotation({1, 2, 3}, Quat::Euler(0, 60, 0));
+         }},
         // A change forgets only what hangs on it: what was read again in between must not
         // survive the next change.
         {"top moved, mid read, top turned",
@@ -104,6 +112,29 @@ TEST_F(TransformTest, AGrandchildSeesEveryChangeAboveItAtOnce) {
         EXPECT_EQ(low->transform().rotation(), low2->transform().rotation()) << c.what;
         EXPECT_EQ(low->transform().lossyScale(), low2->transform().lossyScale()) << c.what;
     }
+}
+
+TEST_F(TransformTest, PlacingAndTurningAtOnceIsTheTwoOneAfterTheOther) {
+    auto* parent = Spawn("Parent");
+    parent->transform().SetPosition({4, 1, -2});
+    parent->transform().SetEulerAngles({10, 70, 5});
+    parent->transform().SetLocalScale({2, 0.5f, 3});
+    auto* both = Spawn("Both");
+    auto* apart = Spawn("Apart");
+    both->transform().SetParent(&parent->transform(), false);
+    apart->transform().SetParent(&parent->transform(), false);
+    const Vec3 p{-3, 2, 6};
+    const Quat q = Quat::Euler(20, -35, 80);
+    both->transform().SetPositionAndRotation(p, q);
+    apart->transform().SetPosition(p);
+    apart->transform().SetRotation(q);
+    EXPECT_EQ(both->transform().localPosition(), apart->transform().localPosition());
+    EXPECT_EQ(both->transform().localRotation(), apart->transform().localRotation());
+    both->transform().SetLocalPositionAndRotation(p, q);
+    apart->transform().SetLocalPosition(p);
+    apart->transform().SetLocalRotation(q);
+    EXPECT_EQ(both->transform().localPosition(), apart->transform().localPosition());
+    EXPECT_EQ(both->transform().localRotation(), apart->transform().localRotation());
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOnlyWhenAsked) {

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/detail/DynamicsWorld.h"
+
+namespace {
+
+// Steps with no body that has mass skip the island and solver stages. A world that goes through
+// such steps (a kinematic paddle moving over the ground), then gets a ball that falls, comes to
+// rest and sleeps, and is later swept by the paddle (which must wake it) moves exactly as
+// Bullet's own world.
+TEST(IdleStepTest, WorldWithoutBodiesOfMassStepsAsBulletsOwn) {
+    struct Scene {
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher{&config};
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        std::unique_ptr<btDiscreteDynamicsWorld> world;
+        btBoxShape groundShape{btVector3(20, 0.5f, 20)};
+        btBoxShape paddleShape{btVector3(0.2f, 0.5f, 1)};
+        btSphereShape ballShape{0.3f};
+        std::unique_ptr<btRigidBody> ground, paddle, ball;
+
+        explicit Scene(bool ours) {
+            if (ours)
+                world = std::make_unique<engine::physics_detail::DynamicsWorld>(
+                    &dispatcher, &broadphase, &solver, &config);
+            else
+                world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
+                                                                  &config);
+            ground = std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
+            ground->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+            world->addRigidBody(ground.get());
+            paddle = std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &paddleShape));
+            paddle->setCollisionFlags(paddle->getCollisionFlags() |
+                                      btCollisionObject::CF_KINEMATIC_OBJECT);
+            paddle->forceActivationState(DISABLE_DEACTIVATION);
+            world->addRigidBody(paddle.get());
+        }
+        void Step(int step) {
+            // The paddle waits at x = -6, then sweeps through x = 0 from step 400.
+            const float x = step < 400 ? -6.0f : -6.0f + 0.05f * static_cast<float>(step - 400);
+            paddle->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(x, 0.5f, 0)));
+            if (step == 30) {
+                btVector3 inertia;
+                ballShape.calculateLocalInertia(1, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &ballShape, inertia);
+                info.m_startWorldTransform =
+                    btTransform(btQuaternion::getIdentity(), btVector3(0, 2, 0));
+                ball = std::make_unique<btRigidBody>(info);
+                world->addRigidBody(ball.get());
+            }
+            world->stepSimulation(1.0f / 60, 0, 1.0f / 60);
+        }
+        ~Scene() {
+            if (ball) world->removeRigidBody(ball.get());
+            world->removeRigidBody(paddle.get());
+            world->removeRigidBody(ground.get());
+        }
+    };
+    Scene theirs(false), ours(true);
+    bool slept = false;
+    for (int step = 0; step < 600; ++step) {
+        theirs.Step(step);
+        ours.Step(step);
+        if (!theirs.ball) continue;
+        ASSERT_EQ(theirs.ball->getActivationState(), ours.ball->getActivationState())
+            << "step " << step;
+        ASSERT_EQ(std::memcmp(&theirs.ball->getWorldTransform(), &ours.ball->getWorldTransform(),
+                              sizeof(btTransform)),
+                  0)
+            << "step " << step;
+        slept = slept || theirs.ball->getActivationState() == ISLAND_SLEEPING;
+    }
+    EXPECT_TRUE(slept);
+    EXPECT_GT(theirs.ball->getWorldTransform().getOrigin().x(), 1.0f);  // swept away
+}
+
+}  // namespace
