@@ -7,6 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "app/RenderThread.h"
 #include "app/RunReport.h"
 #include "app/window/AudioOut.h"
 #include "app/window/GameSounds.h"
@@ -77,6 +78,15 @@ class WindowedPresenter final : public Presenter {
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                           std::to_string(width_) + "x" + std::to_string(height_) +
                           (offscreen_ ? " offscreen" : ""));
+        // From here on the context lives on the drawing thread.
+        SDL_GL_MakeCurrent(window_->sdl(), nullptr);
+        render::Window* w = window_.get();
+        drawing_ = std::make_unique<RenderThread>(
+            [w] {
+                if (SDL_GL_MakeCurrent(w->sdl(), w->glContext()) != 0)
+                    throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
+            },
+            [w] { SDL_GL_MakeCurrent(w->sdl(), nullptr); });
         last_ = Clock::now();
         return true;
     }
@@ -105,8 +115,7 @@ class WindowedPresenter final : public Presenter {
     void EndFrame() override {
         if (sounds_) sounds_->Frame();
         DrawUi(false);
-        capture_->EndFrame(width_, height_);
-        window_->Swap();
+        Present();
     }
 
     void Close(RunReport& report) override {
@@ -130,6 +139,11 @@ class WindowedPresenter final : public Presenter {
 
     void Shutdown() {
         if (!window_) return;
+        // The frame in hand is drawn and shown; then the context comes back here.
+        if (drawing_) {
+            drawing_.reset();
+            SDL_GL_MakeCurrent(window_->sdl(), window_->glContext());
+        }
         engine::Engine::SetRenderer(nullptr);
         sounds_.reset();
         audio_.reset();
@@ -183,8 +197,7 @@ class WindowedPresenter final : public Presenter {
                 engine::Log::Info("window: quit from the pause screen" + at);
                 return false;
             }
-            capture_->EndFrame(width_, height_);
-            window_->Swap();
+            Present();
             ++frames;
             PlayScript();
             if (!Pump()) return false;
@@ -209,26 +222,62 @@ class WindowedPresenter final : public Presenter {
         script_->Frame(engine::Time::Now(), w);
     }
 
-    void DrawScene() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        engine::Camera* cam = engine::Camera::main();
-        if (!cam) {
-            scene_->DrawEmpty(width_, height_);
-            counters_ = {};
-            return;
-        }
-        auto view = render::View::FromCamera(*cam, width_, height_);
-        auto list =
-            render::CollectDrawList(engine::SceneManager::Instance(), view, scene_->meshes());
+    // What one frame draws, gathered on the main thread and drawn on the drawing thread.
+    struct Frame {
+        int width = 1, height = 1;
+        bool camera = false;
+        render::View view;
+        render::DrawList list;
         std::vector<render::OutlineStyle> outlines;
+        render::UiFrame ui;
+        std::vector<render::ScreenCapture::Pending> shots;
+    };
+
+    // The engine's render stage: gathers the scene as it stands now.
+    void DrawScene() {
+        frame_ = std::make_shared<Frame>();
+        frame_->width = width_;
+        frame_->height = height_;
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam) return;
+        frame_->camera = true;
+        frame_->view = render::View::FromCamera(*cam, width_, height_);
+        frame_->list =
+            render::CollectDrawList(engine::SceneManager::Instance(), frame_->view, meshes_);
         for (auto* effect : cam->gameObject().GetComponents<engine::OutlineEffect>())
-            outlines.push_back(effect->enabled()
-                                   ? render::OutlineStyle{effect->outlineThickness, effect->color}
-                                   : render::OutlineStyle{0, effect->color});
-        counters_ = scene_->Draw(list, view, outlines);
+            frame_->outlines.push_back(
+                effect->enabled() ? render::OutlineStyle{effect->outlineThickness, effect->color}
+                                  : render::OutlineStyle{0, effect->color});
+    }
+
+    // Hands the gathered frame to the drawing thread once it has shown the one before; the
+    // main thread goes on with the next frame's tick while this one is drawn.
+    void Present() {
+        std::shared_ptr<Frame> f = std::move(frame_);
+        f->shots = capture_->TakePending();
+        drawing_->Wait();
+        counters_ = drawn_;
+        // The drawing thread is idle until Submit: its copy of the meshes can catch up.
+        scene_->meshes().CatchUp(meshes_);
+        drawing_->Submit([this, f] { Draw(*f); });
+    }
+
+    // On the drawing thread.
+    void Draw(const Frame& f) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (f.camera) {
+            drawn_ = scene_->Draw(f.list, f.view, f.outlines);
+        } else {
+            scene_->DrawEmpty(f.width, f.height);
+            drawn_ = {};
+        }
+        ui_->Render(f.ui);
+        capture_->Read(f.shots, f.width, f.height);
+        window_->Swap();
     }
 
     render::PauseChoice DrawUi(bool paused) {
+        if (!frame_) DrawScene();
         render::UiPointer pointer;
         if (!paused) {
             const auto& f = engine::Input::Frame();
@@ -249,7 +298,7 @@ class WindowedPresenter final : public Presenter {
             line.culled = counters_.culled;
         }
         render::PauseChoice choice =
-            ui_->Draw(ui, width_, height_, showStats_ ? &line : nullptr, paused);
+            ui_->Build(ui, width_, height_, showStats_ ? &line : nullptr, paused, frame_->ui);
         if (choice == render::PauseChoice::Resume) paused_ = false;
         return choice;
     }
@@ -265,7 +314,12 @@ class WindowedPresenter final : public Presenter {
     WindowInput input_;
     std::unique_ptr<WindowScript> script_;
     render::FrameStats stats_;
-    render::FrameCounters counters_;
+    // The gathering's meshes; the renderer keeps a copy for the drawing thread.
+    render::MeshLibrary meshes_;
+    std::shared_ptr<Frame> frame_;  // being gathered
+    std::unique_ptr<RenderThread> drawing_;
+    render::FrameCounters drawn_;     // by the drawing thread, of the frame it drew last
+    render::FrameCounters counters_;  // shown in the readout
     Clock::time_point last_;
     std::uint64_t frames_ = 0;
     int width_ = 1, height_ = 1;

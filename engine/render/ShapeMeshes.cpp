@@ -223,4 +223,9 @@ int MeshLibrary::MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale, 
     return static_cast<int>(meshes_.size() - 1);
 }
 
+void MeshLibrary::CatchUp(const MeshLibrary& newer) {
+    for (std::size_t i = meshes_.size(); i < newer.meshes_.size(); ++i)
+        meshes_.push_back(newer.meshes_[i]);
+}
+
 }  // namespace engine::render

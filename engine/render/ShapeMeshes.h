@@ -44,6 +44,10 @@ class MeshLibrary {
     int MeshFor(PrimitiveShape shape, Vec3 size, int lod, Vec3& scale, Vec3 worldSize = {});
     const MeshData& Mesh(int id) const { return meshes_[static_cast<std::size_t>(id)].data; }
     std::size_t MeshCount() const { return meshes_.size(); }
+    // Takes in the meshes `newer` has made since this library was last brought up to it, under
+    // the same ids: a copy kept for the drawing thread follows the one the gathering fills.
+    // `newer` must have started as this library or as a copy of it.
+    void CatchUp(const MeshLibrary& newer);
 
   private:
     struct Entry {

@@ -22,6 +22,7 @@ class PairTable {
         // the pair's record in another table was last found (a Find hint).
         int hint = 0;
         std::uint64_t stamp = 0;
+        std::uint32_t hash = 0;  // the table's own: where the pair's probe run starts
     };
 
     // The record of the pair, made (zeroed but for the ids) when it was not there; `made`
@@ -52,7 +53,9 @@ class PairTable {
   private:
     static std::size_t Hash(std::uint64_t idA, std::uint64_t idB);
     // The index slot holding the record of the pair, or the empty slot where it would go.
-    std::size_t SlotOf(std::uint64_t idA, std::uint64_t idB) const;
+    std::size_t SlotOf(std::uint64_t idA, std::uint64_t idB, std::size_t hash) const;
+    // The index slot of a record in the table.
+    std::size_t SlotOfRecord(std::size_t record) const;
     void EraseAt(std::size_t record);
     Record* FindAndHint(std::uint64_t idA, std::uint64_t idB, int& hint);
     void Grow();

@@ -166,6 +166,12 @@ struct SceneRenderer::Impl {
     std::size_t movingHash = 0;
     bool movingDirty = true;
     int framesSinceShadow = 0;
+    // llvmpipe draws a framebuffer's commands on its own threads once they are sent, and a draw
+    // that samples a map still being drawn there sends the screen's commands so far ahead on
+    // their own and waits for them: the screen's clear is then drawn as a batch of its own,
+    // ~2 ms on the frames that redraw the moving shadows. Waiting for the small map (~0.2 ms)
+    // before the screen's first draw keeps the screen in one batch.
+    bool finishShadowMap = false;
     // Outline targets, sized like the screen.
     GLuint maskFbo = 0, maskTex = 0, rowsFbo = 0, rowsTex = 0;
     int maskW = 0, maskH = 0;
@@ -182,6 +188,8 @@ struct SceneRenderer::Impl {
         MakeSpriteBuffers();
         MakeShadowMap();
         MakeLensRing();
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        finishShadowMap = renderer && std::strstr(renderer, "llvmpipe");
     }
 
     ~Impl() {
@@ -446,6 +454,7 @@ struct SceneRenderer::Impl {
                           GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         DrawDepth(lib, split.moving);
+        if (finishShadowMap) glFinish();
     }
 
     void UseLit(const GlProgram& program, const View& view, const glm::mat4& viewProj) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "engine/log/Log.h"
 
@@ -55,8 +56,24 @@ bool ScreenCapture::Request(const std::string& path, std::string& error) {
     return true;
 }
 
-void ScreenCapture::EndFrame(int width, int height) {
-    if (pending_.empty() || width <= 0 || height <= 0) return;
+std::vector<ScreenCapture::Pending> ScreenCapture::TakePending() {
+    ReportFailures();
+    return std::exchange(pending_, {});
+}
+
+void ScreenCapture::Read(std::vector<Pending> shots, int width, int height) {
+    if (shots.empty()) return;
+    if (width <= 0 || height <= 0) {
+        // No picture to read: reported as not written, like a failed encode.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& p : shots) {
+            std::fclose(p.file);
+            std::error_code ec;
+            std::filesystem::remove(p.path + ".part", ec);
+            failures_.push_back(p.path);
+        }
+        return;
+    }
     auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     std::vector<unsigned char> pixels(w * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -65,13 +82,11 @@ void ScreenCapture::EndFrame(int width, int height) {
     std::vector<unsigned char> flipped(pixels.size());
     for (std::size_t y = 0; y < h; ++y)
         std::memcpy(&flipped[y * w * 3], &pixels[(h - 1 - y) * w * 3], w * 3);
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        auto copy = i + 1 == pending_.size() ? std::move(flipped) : flipped;
-        workers_.emplace_back(Encode, pending_[i].path, pending_[i].file, width, height,
-                              std::move(copy), &mutex_, &failures_);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        auto copy = i + 1 == shots.size() ? std::move(flipped) : flipped;
+        workers_.emplace_back(Encode, shots[i].path, shots[i].file, width, height, std::move(copy),
+                              &mutex_, &failures_);
     }
-    pending_.clear();
-    ReportFailures();
 }
 
 void ScreenCapture::ReportFailures() {

@@ -19,18 +19,23 @@ class ScreenCapture {
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
 
-    bool Request(const std::string& path, std::string& error);
-    bool HasPending() const { return !pending_.empty(); }
-    // Reads the bound framebuffer (width × height) for the pending requests.
-    void EndFrame(int width, int height);
-    // Waits for the encodes started so far.
-    void Flush();
-
-  private:
     struct Pending {
         std::string path;
         std::FILE* file;
     };
+
+    bool Request(const std::string& path, std::string& error);
+    bool HasPending() const { return !pending_.empty(); }
+    // At the end of a frame, in two steps so that the frame may be drawn on another thread:
+    // the requests are taken where they are made (which also logs the failures reported so
+    // far), then the bound framebuffer (width × height) is read for them where the frame is
+    // drawn. Read runs on one thread at a time, and Flush not at the same time.
+    std::vector<Pending> TakePending();
+    void Read(std::vector<Pending> shots, int width, int height);
+    // Waits for the encodes started so far.
+    void Flush();
+
+  private:
     void ReportFailures();
 
     std::vector<Pending> pending_;

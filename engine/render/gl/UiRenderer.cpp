@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/log/Log.h"
 
@@ -30,6 +31,23 @@ ImU32 ToImColor(const Color& c) {
 }
 
 }  // namespace
+
+// Copies of ImGui's draw lists: ImGui reuses its own at the next NewFrame.
+struct UiFrame::Lists {
+    std::vector<ImDrawList*> lists;
+    ImDrawData data;
+    ~Lists() { Clear(); }
+    void Clear() {
+        for (ImDrawList* l : lists) IM_DELETE(l);
+        lists.clear();
+        data = ImDrawData();
+    }
+};
+
+UiFrame::UiFrame() : lists_(std::make_unique<Lists>()) {}
+UiFrame::~UiFrame() = default;
+UiFrame::UiFrame(UiFrame&&) noexcept = default;
+UiFrame& UiFrame::operator=(UiFrame&&) noexcept = default;
 
 struct UiRenderer::Impl {
     SpriteAtlas sprites;
@@ -83,6 +101,9 @@ UiRenderer::UiRenderer(SDL_Window* window, void* glContext, SpriteAtlas sprites)
     }
     ImGui_ImplSDL2_InitForOpenGL(window, glContext);
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    // Makes the backend's GL objects (shader, font texture) now, while the context is current
+    // here: later frames are built without it.
+    ImGui_ImplOpenGL3_NewFrame();
 }
 
 UiRenderer::~UiRenderer() {
@@ -106,9 +127,8 @@ void UiRenderer::ProcessEvent(const SDL_Event& event) {
     ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
-PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int height,
-                             const StatsLine* stats, bool paused) {
-    ImGui_ImplOpenGL3_NewFrame();
+PauseChoice UiRenderer::Build(const std::vector<UiCommand>& ui, int width, int height,
+                              const StatsLine* stats, bool paused, UiFrame& out) {
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     // The game's screen is the drawable, whatever the window manager reports.
@@ -201,8 +221,19 @@ PauseChoice UiRenderer::Draw(const std::vector<UiCommand>& ui, int width, int he
     }
 
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    UiFrame::Lists& copy = *out.lists_;
+    copy.Clear();
+    if (const ImDrawData* d = ImGui::GetDrawData(); d && d->Valid) {
+        copy.data = *d;
+        for (int i = 0; i < d->CmdListsCount; ++i)
+            copy.lists.push_back(d->CmdLists[i]->CloneOutput());
+        copy.data.CmdLists = copy.lists.data();
+    }
     return choice;
+}
+
+void UiRenderer::Render(const UiFrame& frame) {
+    if (frame.lists_->data.Valid) ImGui_ImplOpenGL3_RenderDrawData(&frame.lists_->data);
 }
 
 }  // namespace engine::render

@@ -2,7 +2,8 @@
 // Draws the frame's 2D layer with Dear ImGui: the game's UI (from UiLayout), the F1 frame-time
 // readout and the pause screen. Text uses DejaVu Sans when the system has it (fonts-dejavu-core),
 // else ImGui's built-in font. Sprite pictures come from one atlas texture, tinted by the
-// image's colour. Needs the SDL window and its current GL context.
+// image's colour. Made and destroyed with the SDL window's GL context current; in between,
+// Build needs no context and Render the context wherever it is current.
 
 #include <memory>
 #include <optional>
@@ -24,6 +25,21 @@ struct StatsLine {
 
 enum class PauseChoice { None, Resume, Quit };
 
+// The 2D layer's triangles for one frame: made where the frame is laid out, drawn later,
+// possibly on another thread, while the next frame is being laid out.
+class UiFrame {
+  public:
+    UiFrame();
+    ~UiFrame();
+    UiFrame(UiFrame&&) noexcept;
+    UiFrame& operator=(UiFrame&&) noexcept;
+
+  private:
+    friend class UiRenderer;
+    struct Lists;
+    std::unique_ptr<Lists> lists_;
+};
+
 class UiRenderer {
   public:
     UiRenderer(SDL_Window* window, void* glContext, SpriteAtlas sprites);
@@ -36,10 +52,12 @@ class UiRenderer {
 
     // Feeds a window event to the pause screen's widgets.
     void ProcessEvent(const SDL_Event& event);
-    // Draws the game UI, then the readout when `stats` is given, then the pause screen when
-    // `paused`; returns what the pause screen's buttons asked for.
-    PauseChoice Draw(const std::vector<UiCommand>& ui, int width, int height,
-                     const StatsLine* stats, bool paused);
+    // Lays out the game UI, then the readout when `stats` is given, then the pause screen when
+    // `paused`, into `out`; returns what the pause screen's buttons asked for. Touches no GL.
+    PauseChoice Build(const std::vector<UiCommand>& ui, int width, int height,
+                      const StatsLine* stats, bool paused, UiFrame& out);
+    // Draws a built frame into the bound framebuffer; the only part that needs the GL context.
+    void Render(const UiFrame& frame);
 
     // Where the pause screen's button for `choice` was drawn in the last frame (drawable pixels,
     // origin top-left); nothing when the pause screen did not show it.

@@ -125,3 +125,24 @@ TEST(ShapeMeshesTest, BigBoxesAreSplitIntoCellsNoWiderThanTheLimit) {
 }
 
 }  // namespace
+
+// The drawing thread's copy follows the gathering's library in steps and must give every id
+// the mesh the gathering meant, also for meshes the copy already had made the same way.
+TEST(ShapeMeshesTest, ACopyThatCatchesUpKeepsEveryIdOnItsMesh) {
+    render::MeshLibrary gathering, copy;
+    engine::Vec3 scale;
+    int sphere = gathering.MeshFor(engine::PrimitiveShape::Sphere, {1, 1, 1}, 0, scale);
+    copy.CatchUp(gathering);
+    int box = gathering.MeshFor(engine::PrimitiveShape::Box, {2, 1, 1}, 0, scale, {30, 1, 1});
+    int capsule = gathering.MeshFor(engine::PrimitiveShape::Capsule, {1, 2, 1}, 1, scale);
+    copy.CatchUp(gathering);
+    copy.CatchUp(gathering);  // nothing new: nothing added twice
+    ASSERT_EQ(copy.MeshCount(), gathering.MeshCount());
+    for (int id : {sphere, box, capsule}) {
+        EXPECT_EQ(copy.Mesh(id).vertices, gathering.Mesh(id).vertices) << id;
+        EXPECT_EQ(copy.Mesh(id).indices, gathering.Mesh(id).indices) << id;
+    }
+    // Asked for again, the copy finds the same ids instead of making new meshes.
+    EXPECT_EQ(copy.MeshFor(engine::PrimitiveShape::Capsule, {1, 2, 1}, 1, scale), capsule);
+    EXPECT_EQ(copy.MeshCount(), gathering.MeshCount());
+}
