@@ -170,10 +170,7 @@ void MovePlaced(PlacedShape& p, Vec3 position, Quat rotation) {
 }
 
 bool ShapesTouch(const PlacedShape& a, const PlacedShape& b) {
-    // Most pairs tested are deep in each other (a trigger around its own object's parts): when
-    // the balls inside the two shapes overlap by more than rounding could blur, they touch.
-    const float deep = (a.inner + b.inner) * (1.0f - 1e-4f);
-    if ((a.position - b.position).SqrLength() < deep * deep) return true;
+    if (BallsOverlap(a, b)) return true;
     const bool boxA = a.key.type == Collider::ShapeType::Box;
     const bool boxB = b.key.type == Collider::ShapeType::Box;
     if (boxA && boxB)

@@ -27,5 +27,12 @@ float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);
 // exact round shapes; boxes are the shapes Bullet gives them: sharp against boxes, with
 // edges rounded by their margin (BoxMargin) against round shapes.
 bool ShapesTouch(const PlacedShape& a, const PlacedShape& b);
+// ShapesTouch's first answer, for callers that test many pairs: most pairs tested are deep in
+// each other (a trigger around its own object's parts), and when the balls inside the two
+// shapes overlap by more than rounding could blur, they touch.
+inline bool BallsOverlap(const PlacedShape& a, const PlacedShape& b) {
+    const float deep = (a.inner + b.inner) * (1.0f - 1e-4f);
+    return (a.position - b.position).SqrLength() < deep * deep;
+}
 
 }  // namespace engine::physics_detail

@@ -974,7 +974,7 @@ void World::TestTriggerPairs() {
             }
             bool touching;
             if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {
-                touching = ShapesTouch(a.placed, b.placed);
+                touching = BallsOverlap(a.placed, b.placed) || ShapesTouch(a.placed, b.placed);
             } else {
                 PlacedShape scratchA, scratchB;
                 touching = ShapesTouch(PlacedNow(a, scratchA), PlacedNow(b, scratchB));
