@@ -22,6 +22,7 @@ void DynamicsWorld::updateAabbs() {
         updateSingleAabb(o);
         if (posed && proxy) {
             e->box = e->fat = {FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)};
+            e->fitFrom = (e->box.min + e->box.max) * 0.5f;
             e->boxCurrent = o->getActivationState() != DISABLE_SIMULATION;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
-// Bullet's broadphase book-keeping for a box that changes inside the leaf Bullet keeps for it:
-// the same lists and counters as btDbvtBroadphase::setAabb, without its calls (they run for
-// most moved colliders at every step). Internal to the physics service.
+// Bullet's broadphase book-keeping for the boxes of colliders that other code moves (World
+// keeps their boxes, with room to move, see World::FitBox): the same trees, lists, counters and
+// pair search as btDbvtBroadphase::setAabb, without its call at every step and without the
+// margin it adds to a moved leaf on top of the room World gives. Internal to the physics
+// service.
 
 #include <btBulletCollisionCommon.h>
 
@@ -25,17 +27,8 @@ inline void Refile(btDbvtBroadphase& bp, btDbvtProxy& proxy) {
     to = &proxy;
 }
 
-// setAabb for a proxy in the tree of moving objects whose leaf holds the new box: nothing moves
-// in the tree and no pair can appear, so only the proxy's box and its listing change. False
-// (and nothing done) otherwise: call setAabb.
-inline bool SetBoxInsideLeaf(btDbvtBroadphase& bp, btDbvtProxy& proxy, const btVector3& min,
-                             const btVector3& max) {
-    if (proxy.stage == btDbvtBroadphase::STAGECOUNT) return false;
-    if (!proxy.leaf->volume.Contain(btDbvtVolume::FromMM(min, max))) return false;
-    Refile(bp, proxy);
-    proxy.m_aabbMin = min;
-    proxy.m_aabbMax = max;
-    return true;
-}
+// setAabb with the leaf exactly [min, max]: the proxy is sorted into the tree of moving objects
+// again and its new pairs are looked for in both trees, as setAabb does for a moved leaf.
+void SetLeaf(btDbvtBroadphase& bp, btDbvtProxy& proxy, const btVector3& min, const btVector3& max);
 
 }  // namespace engine::physics_detail

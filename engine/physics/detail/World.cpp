@@ -31,6 +31,10 @@ constexpr float kBroadphaseMargin = 0.3f;
 // larger than its shape, and set again only when the shape leaves it: an animated limb costs
 // Bullet's tree nothing from one step to the next.
 constexpr float kPosedMargin = 0.2f;
+// It also reaches ahead along the way the shape went since its box was last set, this many
+// times as far (up to kMaxLead): a walking enemy's parts leave their boxes a few times less often.
+constexpr float kLead = 2.0f;
+constexpr float kMaxLead = 1.5f;
 // Broadphase groups: the filter below rejects a pair of two plain solids (neither a trigger nor
 // a dynamic body) from these bits alone, without looking at the entries.
 constexpr int kSolidGroup = 1, kTriggerGroup = 2, kDynamicGroup = 4;
@@ -78,6 +82,19 @@ const PlacedShape& PlacedNow(const Entry& e, PlacedShape& scratch) {
 Box ShapeBoxOf(const Entry* e, const btBroadphaseProxy& p) {
     if (e && e->kind != Kind::Dynamic) return e->box;
     return {FromBt(p.m_aabbMin), FromBt(p.m_aabbMax)};
+}
+Box ShapeBoxOf(const Entry& e) {
+    return e.kind != Kind::Dynamic ? e.box : ShapeBoxOf(nullptr, *e.object->getBroadphaseHandle());
+}
+
+// Bullet's isActive. A collider without a body is awake exactly when it moved (SetAwake): only
+// our code sets its state, so the entry answers without a look at Bullet's object.
+bool AwakeNow(const Entry& e) {
+    return e.kind == Kind::Static ? !e.asleep : e.object->isActive();
+}
+
+const btDbvtNode& LeafOf(const Entry& e) {
+    return *static_cast<const btDbvtProxy*>(e.object->getBroadphaseHandle())->leaf;
 }
 
 // The events of a step go out pair by pair in the order of the pairs' entry ids (the order in
@@ -615,7 +632,19 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
 void World::FitBox(Entry& e) {
     e.box = BoundsOf(e.placed, gContactBreakingThreshold);
     if (e.boxCurrent && Contains(e.fat, e.box)) return;
+    const Vec3 from = e.fitFrom;
+    e.fitFrom = (e.box.min + e.box.max) * 0.5f;
     e.fat = Grown(e.box, kPosedMargin);
+    if (e.boxCurrent) {
+        const Vec3 went = e.fitFrom - from;
+        auto lead = [](float& min, float& max, float along) {
+            const float ahead = std::clamp(along * kLead, -kMaxLead, kMaxLead);
+            (ahead > 0 ? max : min) += ahead;
+        };
+        lead(e.fat.min.x, e.fat.max.x, went.x);
+        lead(e.fat.min.y, e.fat.max.y, went.y);
+        lead(e.fat.min.z, e.fat.max.z, went.z);
+    }
     const Vec3 size = e.fat.max - e.fat.min;
     if (!e.object->isStaticObject() && !(size.SqrLength() < 1e12f)) {
         // Bullet refuses a box too large to be true and takes the object out of the simulation.
@@ -625,8 +654,7 @@ void World::FitBox(Entry& e) {
     }
     auto& proxy = *static_cast<btDbvtProxy*>(e.object->getBroadphaseHandle());
     const btVector3 min = ToBt(e.fat.min), max = ToBt(e.fat.max);
-    if (!SetBoxInsideLeaf(*broadphase_, proxy, min, max))
-        broadphase_->setAabb(&proxy, min, max, dispatcher_.get());
+    SetLeaf(*broadphase_, proxy, min, max);
     e.boxCurrent = true;
 }
 
@@ -936,17 +964,13 @@ void World::TestTriggerPairs() {
     triggerPairs_.EraseIf([&](PairTable::Record& p) {
         Entry& a = *p.a;
         Entry& b = *p.b;
-        const btCollisionObject& oa = *a.object;
-        const btCollisionObject& ob = *b.object;
         // A trigger is never a body, so no joint exempts the pair (Bullet's checkCollideWith).
-        const bool awake = oa.isActive() || ob.isActive();
+        const bool awake = AwakeNow(a) || AwakeNow(b);
         if (awake) {
-            const auto& pa = *static_cast<const btDbvtProxy*>(oa.getBroadphaseHandle());
-            const auto& pb = *static_cast<const btDbvtProxy*>(ob.getBroadphaseHandle());
-            if (!Overlap(ShapeBoxOf(&a, pa), ShapeBoxOf(&b, pb))) {
+            if (!Overlap(ShapeBoxOf(a), ShapeBoxOf(b))) {
                 // Apart. Bullet's tree reports the pair again only when one of its boxes grows
                 // into the other: keep it while they overlap.
-                return !Intersect(pa.leaf->volume, pb.leaf->volume);
+                return !Intersect(LeafOf(a).volume, LeafOf(b).volume);
             }
             bool touching;
             if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {

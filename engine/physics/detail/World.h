@@ -75,8 +75,10 @@ struct Entry {
     Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
     PlacedShape placed;             // key, position and rotation as the trigger test takes them
     // Not dynamic: the shape's box with Bullet's contact threshold (what pair tests start
-    // from), and the larger box the broadphase holds, refitted only when the shape leaves it.
+    // from), and the larger box the broadphase holds (its leaf in Bullet's tree), refitted only
+    // when the shape leaves it; `fitFrom` is the centre of `box` when `fat` was last set.
     Box box, fat;
+    Vec3 fitFrom;
 
     std::size_t index = 0;
     const Transform* transform = nullptr;  // the object's, for its life

@@ -124,6 +124,9 @@ TEST_F(BroadphaseBoxTest, PosedCollidersKeepBoxesAroundTheirShapesAndTheirPairs)
     auto* zone = Sphere("Zone", {-3, 1, 0}, 1.0f, true);
     auto* arm = Sphere("Arm", {0, 1, 3}, 0.3f);
     arm->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
+    // A post that never moves (in Bullet's tree of still objects): only the walker's own
+    // search can find their pair.
+    Box("Post", {5, 1, 0.5f}, {0.3f, 2, 0.3f});
     auto* ball = Sphere("Ball", {0, 2, 0});
     ball->gameObject().AddComponent<engine::Rigidbody>();
     // A walker with a swinging limb and a reach trigger (no bodies: moved by code), crossing
