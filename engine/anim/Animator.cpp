@@ -145,10 +145,11 @@ bool Animator::TryTransitions() {
     const auto& defs = controller_->transitions;
     const auto& res = controller_->resolved();
     if (res.size() != defs.size()) return false;  // never validated: nothing to follow
-    for (int index : controller_->TriedFrom(state_)) {
+    // With no trigger set (most frames) a transition waiting for one cannot fire.
+    const auto& tried = triggers_.empty() ? controller_->TriedWithoutTriggers(state_)
+                                          : controller_->TriedFrom(state_);
+    for (int index : tried) {
         const auto i = static_cast<std::size_t>(index);
-        // With no trigger set (most frames) a transition waiting for one cannot fire.
-        if (triggers_.empty() && !defs[i].trigger.empty()) continue;
         if (!CanFire(defs[i], res[i].to)) continue;
         if (!defs[i].trigger.empty()) ResetTrigger(defs[i].trigger);
         Enter(res[i].to, 0);

@@ -22,9 +22,16 @@ const std::vector<int>& AnimatorController::TriedFrom(int state) const {
     return tried_[static_cast<std::size_t>(state)];
 }
 
+const std::vector<int>& AnimatorController::TriedWithoutTriggers(int state) const {
+    static const std::vector<int> none;
+    if (state < 0 || static_cast<std::size_t>(state) >= triedUntriggered_.size()) return none;
+    return triedUntriggered_[static_cast<std::size_t>(state)];
+}
+
 std::string AnimatorController::Validate() {
     resolved_.clear();
     tried_.clear();
+    triedUntriggered_.clear();
     if (states.empty()) return "$.states: a controller needs at least one state";
     std::set<std::string> names;
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -61,6 +68,11 @@ std::string AnimatorController::Validate() {
             for (std::size_t i = 0; i < resolved_.size(); ++i)
                 if (pass == 0 ? resolved_[i].from < 0 : resolved_[i].from == static_cast<int>(s))
                     tried_[s].push_back(static_cast<int>(i));
+    triedUntriggered_.assign(states.size(), {});
+    for (std::size_t s = 0; s < states.size(); ++s)
+        for (int i : tried_[s])
+            if (transitions[static_cast<std::size_t>(i)].trigger.empty())
+                triedUntriggered_[s].push_back(i);
     return {};
 }
 

@@ -85,10 +85,13 @@ class AnimatorController {
     // The transitions (indices) tried from `state`, in the order they are tried: the
     // any-state ones, then the state's own, each in file order. Empty before Validate.
     const std::vector<int>& TriedFrom(int state) const;
+    // The same without the transitions that wait for a trigger: all that can fire while no
+    // trigger is set (most frames).
+    const std::vector<int>& TriedWithoutTriggers(int state) const;
 
   private:
     std::vector<Resolved> resolved_;
-    std::vector<std::vector<int>> tried_;  // by state
+    std::vector<std::vector<int>> tried_, triedUntriggered_;  // by state
 };
 
 }  // namespace engine

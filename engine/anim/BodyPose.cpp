@@ -1,23 +1,11 @@
 #include "engine/anim/BodyPose.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "engine/assets/Assets.h"
 #include "engine/assets/DataError.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
-namespace {
-
-bool BitsEqual(Vec3 a, Vec3 b) {
-    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
-}
-
-}  // namespace
 
 int BodyPose::Find(GameObject& body, const std::string& path) {
     for (std::size_t i = 0; i < bones_.size(); ++i)
@@ -113,7 +101,7 @@ void BodyPose::Apply(GameObject& body, const AnimationClip* clip, const std::str
             const ClipSampler::TrackSample& sample = samples[i];
             const Vec3 offset = sample.offset;
             const bool sameSample =
-                tb.sampled && BitsEqual(sample.euler, tb.euler) && BitsEqual(offset, tb.offset);
+                tb.sampled && SameBits(sample.euler, tb.euler) && SameBits(offset, tb.offset);
             tb.sampled = true;
             tb.euler = sample.euler;
             tb.offset = offset;

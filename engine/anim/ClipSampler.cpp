@@ -6,11 +6,9 @@
 
 namespace engine {
 
-const Quat& ClipSampler::TrackSample::Turn() const {
-    if (!turned_) {
-        turn_ = Quat::Euler(euler);
-        turned_ = true;
-    }
+const Quat& ClipSampler::TrackSample::WorkOutTurn() const {
+    turn_ = Quat::Euler(euler);
+    turned_ = true;
     return turn_;
 }
 

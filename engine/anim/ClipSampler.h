@@ -23,10 +23,11 @@ class ClipSampler {
       public:
         Vec3 euler{}, offset{};  // as TrackSampler::Sample gives them
         // Quat::Euler(euler), worked out on first use.
-        const Quat& Turn() const;
+        const Quat& Turn() const { return turned_ ? turn_ : WorkOutTurn(); }
 
       private:
         friend class ClipSampler;
+        const Quat& WorkOutTurn() const;
         mutable bool turned_ = false;
         mutable Quat turn_;
     };

@@ -3,7 +3,9 @@
 // roll (Z), then pitch (X), then yaw (Y). Yaw 90 turns forward (+Z) to +X; positive pitch
 // tilts forward down.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/math/Vec3.h"
 
@@ -77,6 +79,12 @@ inline Quat Quat::Normalized() const {
     float l = std::sqrt(x * x + y * y + z * z + w * w);
     if (l < 1e-12f) return Identity();
     return {x / l, y / l, z / l, w / l};
+}
+
+// Bit for bit (see SameBits of Vec3).
+inline bool SameBits(const Quat& a, const Quat& b) {
+    return SameBits(Vec3{a.x, a.y, a.z}, Vec3{b.x, b.y, b.z}) &&
+           std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w);
 }
 
 float Dot(const Quat& a, const Quat& b);

@@ -1,7 +1,9 @@
 #pragma once
 // Three-float vector in world units: positions, directions, Euler angles in degrees.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -52,6 +54,13 @@ inline float Distance(Vec3 a, Vec3 b) {
 }
 constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) {
     return a + (b - a) * t;
+}
+// Bit for bit: tells +0 from -0, and a NaN equals the same NaN. For caches of results that
+// must come out exactly as worked out afresh.
+inline bool SameBits(Vec3 a, Vec3 b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
 }
 
 }  // namespace engine

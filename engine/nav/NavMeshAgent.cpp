@@ -167,13 +167,20 @@ void NavMeshAgent::Step(float dt) {
     }
 }
 
-bool NavMeshAgent::Turned(Vec3 direction, float dt, Quat& rotation) const {
+bool NavMeshAgent::Turned(Vec3 direction, float dt, Quat& rotation) {
     const Vec3 flat{direction.x, 0.0f, direction.z};
     if (flat.SqrLength() < 1e-8f || angularSpeed <= 0.0f) return false;
     const Quat current = transform().rotation();
+    if (stillKnown_ && SameBits(flat, stillHeading_) && SameBits(current, stillRotation_))
+        return false;
     const Quat target = Quat::LookRotation(flat.Normalized());
     const float angle = Angle(current, target);
-    if (angle < 1e-3f) return false;
+    if (angle < 1e-3f) {
+        stillKnown_ = true;
+        stillHeading_ = flat;
+        stillRotation_ = current;
+        return false;
+    }
     rotation = Slerp(current, target, std::min(1.0f, angularSpeed * dt / angle));
     return true;
 }

@@ -80,7 +80,7 @@ class NavMeshAgent final : public ComponentOf<NavMeshAgent> {
     void ClearMotion(bool keepDistanceUnknown);
     float DistanceLeft(Vec3 from) const;
     // The rotation after turning toward `direction` for dt; false when no turn is due.
-    bool Turned(Vec3 direction, float dt, Quat& rotation) const;
+    bool Turned(Vec3 direction, float dt, Quat& rotation);
 
     NavMeshPath path_;
     std::vector<float> tail_;  // tail_[i]: path length from corner i to the end
@@ -91,6 +91,11 @@ class NavMeshAgent final : public ComponentOf<NavMeshAgent> {
     float remaining_ = std::numeric_limits<float>::infinity();
     float currentSpeed_ = 0.0f;
     Vec3 velocity_{};
+    // The last heading and rotation that needed no turn (what follows from them alone): a
+    // straight walk asks the same again and again.
+    bool stillKnown_ = false;
+    Vec3 stillHeading_{};
+    Quat stillRotation_{};
 };
 
 }  // namespace engine

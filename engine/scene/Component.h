@@ -131,6 +131,10 @@ T* ComponentCast(Component* c) {
         return dynamic_cast<T*>(c);
     }
 }
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 // Implements TypeName and Clone for a concrete component type:
 //   class Mover : public engine::ComponentOf<Mover> { public: static constexpr const char*

@@ -109,24 +109,25 @@ class TreeChecker {
     void NotNegative(const engine::Component& c, const char* field, float v) const {
         if (v < 0) FailAt(c, field, "must be 0 or more (found " + std::to_string(v) + ")");
     }
+    // (Each test is one comparison of type keys: these are final component types.)
     void CheckNumbers(const GameObject& o) const {
         for (auto& comp : o.Components()) {
             const engine::Component& c = *comp;
-            if (auto* a = dynamic_cast<const engine::NavMeshAgent*>(&c)) {
+            if (auto* a = engine::ComponentCast<engine::NavMeshAgent>(&c)) {
                 NotNegative(c, "speed", a->speed);
                 NotNegative(c, "angularSpeed", a->angularSpeed);
                 NotNegative(c, "stoppingDistance", a->stoppingDistance);
                 NotNegative(c, "radius", a->radius);
                 NotNegative(c, "height", a->height);
-            } else if (auto* s = dynamic_cast<const engine::SphereCollider*>(&c)) {
+            } else if (auto* s = engine::ComponentCast<engine::SphereCollider>(&c)) {
                 NotNegative(c, "radius", s->radius);
-            } else if (auto* k = dynamic_cast<const engine::CapsuleCollider*>(&c)) {
+            } else if (auto* k = engine::ComponentCast<engine::CapsuleCollider>(&c)) {
                 NotNegative(c, "radius", k->radius);
                 NotNegative(c, "height", k->height);
-            } else if (auto* b = dynamic_cast<const engine::BoxCollider*>(&c)) {
+            } else if (auto* b = engine::ComponentCast<engine::BoxCollider>(&c)) {
                 if (b->size.x < 0 || b->size.y < 0 || b->size.z < 0)
                     FailAt(c, "size", "every side must be 0 or more");
-            } else if (auto* r = dynamic_cast<const engine::Rigidbody*>(&c)) {
+            } else if (auto* r = engine::ComponentCast<engine::Rigidbody>(&c)) {
                 NotNegative(c, "mass", r->mass);
             }
         }

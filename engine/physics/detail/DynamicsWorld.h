@@ -18,6 +18,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
           broadphase_(*broadphase) {}
 
     void updateAabbs() override;
+    // No body uses continuous collision detection: no predictive contacts to look for.
+    void createPredictiveContacts(btScalar timeStep) override;
     // Islands and the solver are skipped while no body has mass and no joint exists (most
     // steps of a level): they would only find that nothing is to be solved.
     void calculateSimulationIslands() override;

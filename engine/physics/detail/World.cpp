@@ -83,6 +83,19 @@ Box ShapeBoxOf(const Entry* e, const btBroadphaseProxy& p) {
     if (e && e->kind != Kind::Dynamic) return e->box;
     return {FromBt(p.m_aabbMin), FromBt(p.m_aabbMax)};
 }
+Box ShapeBoxOf(const Entry& e) {
+    return e.kind != Kind::Dynamic ? e.box : ShapeBoxOf(nullptr, *e.object->getBroadphaseHandle());
+}
+
+// Bullet's isActive. A collider without a body is awake exactly when it moved (SetAwake): only
+// our code sets its state, so the entry answers without a look at Bullet's object.
+bool AwakeNow(const Entry& e) {
+    return e.kind == Kind::Static ? !e.asleep : e.object->isActive();
+}
+
+const btDbvtNode& LeafOf(const Entry& e) {
+    return *static_cast<const btDbvtProxy*>(e.object->getBroadphaseHandle())->leaf;
+}
 
 // The events of a step go out pair by pair in the order of the pairs' entry ids (the order in
 // which the colliders joined the world), whatever order Bullet finds the pairs in.
@@ -951,17 +964,13 @@ void World::TestTriggerPairs() {
     triggerPairs_.EraseIf([&](PairTable::Record& p) {
         Entry& a = *p.a;
         Entry& b = *p.b;
-        const btCollisionObject& oa = *a.object;
-        const btCollisionObject& ob = *b.object;
         // A trigger is never a body, so no joint exempts the pair (Bullet's checkCollideWith).
-        const bool awake = oa.isActive() || ob.isActive();
+        const bool awake = AwakeNow(a) || AwakeNow(b);
         if (awake) {
-            const auto& pa = *static_cast<const btDbvtProxy*>(oa.getBroadphaseHandle());
-            const auto& pb = *static_cast<const btDbvtProxy*>(ob.getBroadphaseHandle());
-            if (!Overlap(ShapeBoxOf(&a, pa), ShapeBoxOf(&b, pb))) {
+            if (!Overlap(ShapeBoxOf(a), ShapeBoxOf(b))) {
                 // Apart. Bullet's tree reports the pair again only when one of its boxes grows
                 // into the other: keep it while they overlap.
-                return !Intersect(pa.leaf->volume, pb.leaf->volume);
+                return !Intersect(LeafOf(a).volume, LeafOf(b).volume);
             }
             bool touching;
             if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {

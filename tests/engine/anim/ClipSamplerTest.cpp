@@ -14,13 +14,9 @@ namespace {
 using engine::AnimationClip;
 using engine::ClipSampler;
 using engine::ClipTrack;
+using engine::SameBits;
 using engine::TrackSampler;
 using engine::Vec3;
-
-bool SameBits(Vec3 a, Vec3 b) {
-    auto u = [](float f) { return std::bit_cast<std::uint32_t>(f); };
-    return u(a.x) == u(b.x) && u(a.y) == u(b.y) && u(a.z) == u(b.z);
-}
 
 AnimationClip Swing() {
     AnimationClip c;

@@ -244,6 +244,11 @@ TEST_F(AgentTest, TurnsTowardTravelAtAngularSpeed) {
     EXPECT_NEAR(engine::Angle(start, a->transform().rotation()), 90.0f, 1.0f);
     Frames(60);
     EXPECT_NEAR(a->transform().eulerAngles().y, 270.0f, 0.5f);
+    // Walking straight on, then turned away by hand: it turns back toward its way at once.
+    Frames(10);
+    a->transform().SetRotation(start);
+    Frames(1);
+    EXPECT_NEAR(engine::Angle(start, a->transform().rotation()), 90 * testsupport::kDt, 0.05f);
 }
 
 TEST_F(AgentTest, WarpLandsOnTheMeshAndDropsThePath) {

@@ -1,4 +1,4 @@
-// The island and solver stages of DynamicsWorld.
+// The predictive-contact, island and solver stages of DynamicsWorld.
 
 #include "engine/physics/detail/DynamicsWorld.h"
 
@@ -10,6 +10,19 @@ bool DynamicsWorld::NothingToSolve() const {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
         if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) return false;
     return true;
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    // Bullet works out each awake body's next pose here only to compare its motion with the
+    // body's continuous-detection threshold; without thresholds it only resets hit fractions.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        m_nonStaticRigidBodies[i]->setHitFraction(1.f);
 }
 
 void DynamicsWorld::calculateSimulationIslands() {

@@ -14,7 +14,7 @@ namespace {
 // such steps (a kinematic paddle moving over the ground), then gets a ball that falls, comes to
 // rest and sleeps, and is later swept by the paddle (which must wake it) moves exactly as
 // Bullet's own world.
-TEST(IdleStepTest, WorldWithoutBodiesOfMassStepsAsBulletsOwn) {
+TEST(DynamicsWorldStagesTest, WorldWithoutBodiesOfMassStepsAsBulletsOwn) {
     struct Scene {
         btDefaultCollisionConfiguration config;
         btCollisionDispatcher dispatcher{&config};
@@ -83,6 +83,69 @@ TEST(IdleStepTest, WorldWithoutBodiesOfMassStepsAsBulletsOwn) {
     }
     EXPECT_TRUE(slept);
     EXPECT_GT(theirs.ball->getWorldTransform().getOrigin().x(), 1.0f);  // swept away
+}
+
+// A ball shot at a thin wall with continuous detection on (so Bullet's predictive contacts stop
+// it) and one without: both move exactly as in Bullet's own world, the first stopped by the wall
+// and the second through it.
+TEST(DynamicsWorldStagesTest, ContinuousDetectionStepsAsBulletsOwn) {
+    struct Scene {
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher{&config};
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        std::unique_ptr<btDiscreteDynamicsWorld> world;
+        btBoxShape wallShape{btVector3(0.02f, 2, 2)};
+        btSphereShape ballShape{0.05f};
+        std::unique_ptr<btRigidBody> wall, swept, plain;
+
+        std::unique_ptr<btRigidBody> Ball(float z, bool continuous) {
+            btVector3 inertia;
+            ballShape.calculateLocalInertia(0.1f, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(0.1f, nullptr, &ballShape, inertia);
+            info.m_startWorldTransform =
+                btTransform(btQuaternion::getIdentity(), btVector3(-1, 1, z));
+            auto b = std::make_unique<btRigidBody>(info);
+            b->setLinearVelocity(btVector3(90, 0, 0));  // 1.5 m a step: past the wall in one
+            if (continuous) {
+                b->setCcdMotionThreshold(0.05f);
+                b->setCcdSweptSphereRadius(0.04f);
+            }
+            world->addRigidBody(b.get());
+            return b;
+        }
+        explicit Scene(bool ours) {
+            if (ours)
+                world = std::make_unique<engine::physics_detail::DynamicsWorld>(
+                    &dispatcher, &broadphase, &solver, &config);
+            else
+                world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
+                                                                  &config);
+            wall = std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &wallShape));
+            world->addRigidBody(wall.get());
+            swept = Ball(-1, true);
+            plain = Ball(1, false);
+        }
+        ~Scene() {
+            world->removeRigidBody(plain.get());
+            world->removeRigidBody(swept.get());
+            world->removeRigidBody(wall.get());
+        }
+    };
+    Scene theirs(false), ours(true);
+    for (int step = 0; step < 30; ++step) {
+        theirs.world->stepSimulation(1.0f / 60, 0, 1.0f / 60);
+        ours.world->stepSimulation(1.0f / 60, 0, 1.0f / 60);
+        for (auto [a, b] : {std::pair{theirs.swept.get(), ours.swept.get()},
+                            std::pair{theirs.plain.get(), ours.plain.get()}})
+            ASSERT_EQ(
+                std::memcmp(&a->getWorldTransform(), &b->getWorldTransform(), sizeof(btTransform)),
+                0)
+                << "step " << step;
+    }
+    EXPECT_LT(theirs.swept->getWorldTransform().getOrigin().x(), 0.0f);  // stopped by the wall
+    EXPECT_GT(theirs.plain->getWorldTransform().getOrigin().x(), 5.0f);  // went through
 }
 
 }  // namespace
