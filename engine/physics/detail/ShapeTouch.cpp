@@ -157,18 +157,6 @@ PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation) {
     return p;
 }
 
-void MovePlaced(PlacedShape& p, Vec3 position, Quat rotation) {
-    p.position = position;
-    p.rotation = rotation;
-    if (p.key.type == Collider::ShapeType::Capsule) {
-        const Vec3 half = rotation * Unit(p.key.axis) * p.key.halfSegment;
-        p.end0 = position - half;
-        p.end1 = position + half;
-    } else {
-        p.end0 = p.end1 = position;
-    }
-}
-
 bool ShapesTouch(const PlacedShape& a, const PlacedShape& b) {
     if (BallsOverlap(a, b)) return true;
     const bool boxA = a.key.type == Collider::ShapeType::Box;
