@@ -157,23 +157,8 @@ PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation) {
     return p;
 }
 
-void MovePlaced(PlacedShape& p, Vec3 position, Quat rotation) {
-    p.position = position;
-    p.rotation = rotation;
-    if (p.key.type == Collider::ShapeType::Capsule) {
-        const Vec3 half = rotation * Unit(p.key.axis) * p.key.halfSegment;
-        p.end0 = position - half;
-        p.end1 = position + half;
-    } else {
-        p.end0 = p.end1 = position;
-    }
-}
-
 bool ShapesTouch(const PlacedShape& a, const PlacedShape& b) {
-    // Most pairs tested are deep in each other (a trigger around its own object's parts): when
-    // the balls inside the two shapes overlap by more than rounding could blur, they touch.
-    const float deep = (a.inner + b.inner) * (1.0f - 1e-4f);
-    if ((a.position - b.position).SqrLength() < deep * deep) return true;
+    if (BallsOverlap(a, b)) return true;
     const bool boxA = a.key.type == Collider::ShapeType::Box;
     const bool boxB = b.key.type == Collider::ShapeType::Box;
     if (boxA && boxB)

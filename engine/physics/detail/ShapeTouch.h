@@ -18,7 +18,20 @@ struct PlacedShape {
 };
 PlacedShape Place(const ShapeKey& key, Vec3 position, Quat rotation);
 // The same shape placed anew (what Place works out from the pose, the key's parts kept).
-void MovePlaced(PlacedShape& p, Vec3 position, Quat rotation);
+// Inline: it runs for every moved collider at every step.
+inline void MovePlaced(PlacedShape& p, Vec3 position, Quat rotation) {
+    p.position = position;
+    p.rotation = rotation;
+    if (p.key.type == Collider::ShapeType::Capsule) {
+        const int i = p.key.axis;
+        const Vec3 axis{i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
+        const Vec3 half = rotation * axis * p.key.halfSegment;
+        p.end0 = position - half;
+        p.end1 = position + half;
+    } else {
+        p.end0 = p.end1 = position;
+    }
+}
 
 // Squared distance between segments p1–q1 and p2–q2 (either may be a point).
 float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);
@@ -27,5 +40,12 @@ float SegmentSegmentSqr(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);
 // exact round shapes; boxes are the shapes Bullet gives them: sharp against boxes, with
 // edges rounded by their margin (BoxMargin) against round shapes.
 bool ShapesTouch(const PlacedShape& a, const PlacedShape& b);
+// ShapesTouch's first answer, for callers that test many pairs: most pairs tested are deep in
+// each other (a trigger around its own object's parts), and when the balls inside the two
+// shapes overlap by more than rounding could blur, they touch.
+inline bool BallsOverlap(const PlacedShape& a, const PlacedShape& b) {
+    const float deep = (a.inner + b.inner) * (1.0f - 1e-4f);
+    return (a.position - b.position).SqrLength() < deep * deep;
+}
 
 }  // namespace engine::physics_detail

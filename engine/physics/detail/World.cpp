@@ -867,12 +867,14 @@ void World::ApplyForces(bool first) {
 }
 
 void World::WriteBack() {
-    // Parents first, so that a child's world pose is set after its parent has moved.
-    std::vector<std::pair<int, Entry*>> order;
-    order.reserve(dynamic_.size());
+    // Parents first, so that a child's world pose is set after its parent has moved. The
+    // bodies are nearly always in that order already (the parts of one ragdoll at one depth).
+    auto& order = writeOrder_;
+    order.clear();
     for (Entry* e : dynamic_) order.emplace_back(Depth(*e->go), e);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    const auto shallower = [](const auto& x, const auto& y) { return x.first < y.first; };
+    if (!std::is_sorted(order.begin(), order.end(), shallower))
+        std::stable_sort(order.begin(), order.end(), shallower);
     for (auto& [depth, e] : order) {
         if (!e->rigid()->isActive()) continue;  // asleep: where it was
         const btTransform& t = e->rigid()->getWorldTransform();
@@ -974,7 +976,7 @@ void World::TestTriggerPairs() {
             }
             bool touching;
             if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {
-                touching = ShapesTouch(a.placed, b.placed);
+                touching = BallsOverlap(a.placed, b.placed) || ShapesTouch(a.placed, b.placed);
             } else {
                 PlacedShape scratchA, scratchB;
                 touching = ShapesTouch(PlacedNow(a, scratchA), PlacedNow(b, scratchB));

@@ -235,6 +235,7 @@ class World {
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Entry*> dynamic_;
+    std::vector<std::pair<int, Entry*>> writeOrder_;  // WriteBack's, kept to reuse its memory
     std::vector<std::unique_ptr<JointEntry>> joints_;
     PairTable pairs_;
     // The pairs of triggers whose broadphase boxes overlap, as Bullet's tree reports them (its

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsFixture.h"
+#include "engine/physics/detail/World.h"
 
 namespace {
 
@@ -239,6 +240,31 @@ TEST_F(BodyTest, FallingBodyLandsWithOneCollisionEnterAndWritesItsPose) {
     rb->SetVelocity({0, 8, 0});
     RunFor(0.5);
     EXPECT_EQ(log->calls, (Calls{"CollisionEnter:Ground", "CollisionExit:Ground"}));
+}
+
+// A body whose object hangs below another body's object is written back after it, whichever
+// came first: otherwise the parent's move would carry the child past where its body is.
+TEST_F(BodyTest, ABodyBelowAnotherBodyIsWrittenBackAfterIt) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    auto* child = Sphere("Child", {2, 3, 0});  // made first: first in the world's lists
+    auto* childBody = child->gameObject().AddComponent<engine::Rigidbody>();
+    auto* parent = Sphere("Parent", {-2, 5, 0});
+    auto* parentBody = parent->gameObject().AddComponent<engine::Rigidbody>();
+    RunFor(0.1);
+    child->transform().SetParent(&parent->transform(), true);
+    for (int i = 0; i < 3; ++i) {
+        RunFor(0.2);
+        for (auto [c, rb] : {std::pair{static_cast<engine::Collider*>(child), childBody},
+                             std::pair{static_cast<engine::Collider*>(parent), parentBody}}) {
+            const btVector3 at = engine::physics_detail::World::Instance()
+                                     .BodyOf(*rb)
+                                     ->getWorldTransform()
+                                     .getOrigin();
+            EXPECT_NEAR(c->transform().position().y, at.y(), 1e-4f) << c->gameObject().name;
+        }
+    }
+    EXPECT_LT(parent->transform().position().y, 4.5f);  // both fell
+    EXPECT_LT(child->transform().position().y, 2.5f);
 }
 
 TEST_F(BodyTest, KinematicFollowsItsTransformUntilReleased) {
