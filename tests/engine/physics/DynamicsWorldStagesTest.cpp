@@ -10,29 +10,36 @@
 
 namespace {
 
+// Our world or Bullet's own, over the same kind of parts, for stepping side by side.
+struct BulletWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    explicit BulletWorld(bool ours) {
+        if (ours)
+            world = std::make_unique<engine::physics_detail::DynamicsWorld>(
+                &dispatcher, &broadphase, &solver, &config);
+        else
+            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
+                                                              &config);
+    }
+};
+
 // Steps with no body that has mass skip the island and solver stages. A world that goes through
 // such steps (a kinematic paddle moving over the ground), then gets a ball that falls, comes to
 // rest and sleeps, and is later swept by the paddle (which must wake it) moves exactly as
 // Bullet's own world.
 TEST(DynamicsWorldStagesTest, WorldWithoutBodiesOfMassStepsAsBulletsOwn) {
-    struct Scene {
-        btDefaultCollisionConfiguration config;
-        btCollisionDispatcher dispatcher{&config};
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        std::unique_ptr<btDiscreteDynamicsWorld> world;
+    struct Scene : BulletWorld {
         btBoxShape groundShape{btVector3(20, 0.5f, 20)};
         btBoxShape paddleShape{btVector3(0.2f, 0.5f, 1)};
         btSphereShape ballShape{0.3f};
         std::unique_ptr<btRigidBody> ground, paddle, ball;
 
-        explicit Scene(bool ours) {
-            if (ours)
-                world = std::make_unique<engine::physics_detail::DynamicsWorld>(
-                    &dispatcher, &broadphase, &solver, &config);
-            else
-                world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
-                                                                  &config);
+        explicit Scene(bool ours) : BulletWorld(ours) {
             ground = std::make_unique<btRigidBody>(
                 btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
             ground->setWorldTransform(
@@ -89,12 +96,7 @@ TEST(DynamicsWorldStagesTest, WorldWithoutBodiesOfMassStepsAsBulletsOwn) {
 // it) and one without: both move exactly as in Bullet's own world, the first stopped by the wall
 // and the second through it.
 TEST(DynamicsWorldStagesTest, ContinuousDetectionStepsAsBulletsOwn) {
-    struct Scene {
-        btDefaultCollisionConfiguration config;
-        btCollisionDispatcher dispatcher{&config};
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        std::unique_ptr<btDiscreteDynamicsWorld> world;
+    struct Scene : BulletWorld {
         btBoxShape wallShape{btVector3(0.02f, 2, 2)};
         btSphereShape ballShape{0.05f};
         std::unique_ptr<btRigidBody> wall, swept, plain;
@@ -114,13 +116,7 @@ TEST(DynamicsWorldStagesTest, ContinuousDetectionStepsAsBulletsOwn) {
             world->addRigidBody(b.get());
             return b;
         }
-        explicit Scene(bool ours) {
-            if (ours)
-                world = std::make_unique<engine::physics_detail::DynamicsWorld>(
-                    &dispatcher, &broadphase, &solver, &config);
-            else
-                world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
-                                                                  &config);
+        explicit Scene(bool ours) : BulletWorld(ours) {
             wall = std::make_unique<btRigidBody>(
                 btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &wallShape));
             world->addRigidBody(wall.get());
