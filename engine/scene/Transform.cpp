@@ -87,20 +87,28 @@ Vec3 Transform::WorkOutScale() const {
     return worldScale_;
 }
 
+Vec3 Transform::LocalPositionFor(Vec3 world) const {
+    return parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::LocalRotationFor(Quat world) const {
+    return (parent_ ? parent_->rotation().Inverse() * world : world).Normalized();
+}
+
 void Transform::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localPosition_ = LocalPositionFor(p);
     Changed(kPositionKnown);
 }
 
 void Transform::SetRotation(Quat q) {
-    localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
+    localRotation_ = LocalRotationFor(q);
     Changed(kRotationKnown);
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
     // Each local part is worked out from the parent alone, so one walk below forgets both.
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
+    localPosition_ = LocalPositionFor(p);
+    localRotation_ = LocalRotationFor(q);
     Changed(kPositionKnown | kRotationKnown);
 }
 

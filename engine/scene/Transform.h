@@ -126,6 +126,9 @@ class Transform final : public ComponentOf<Transform> {
     void AddChild(const std::shared_ptr<GameObject>& child);
     void RemoveChild(const std::shared_ptr<GameObject>& child);
     void ClearChildren();
+    // The local placement that puts this transform at a world position or rotation.
+    Vec3 LocalPositionFor(Vec3 world) const;
+    Quat LocalRotationFor(Quat world) const;
     Vec3 WorkOutPosition() const;
     Quat WorkOutRotation() const;
     Vec3 WorkOutScale() const;
