@@ -13,6 +13,7 @@
 #include "engine/render/LensRing.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/ShadowCasters.h"
+#include "engine/render/ShadowMapPlan.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/SceneShaders.h"
 
@@ -23,6 +24,8 @@ constexpr int kShadowSize = 1024;
 // While things move, the sun's map is redrawn every few frames only: shadows trail by at most
 // that many frames, and the frames between skip a whole pass over the geometry.
 constexpr int kShadowRedrawFrames = 3;
+// The parts of the map drawn or copied again are whole tiles of this many texels.
+constexpr int kShadowTile = 32;
 constexpr int kMaxOutline = 32;
 const glm::vec3 kToSun = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.35f));
 const glm::vec3 kSunColor(1.0f, 0.95f, 0.85f);
@@ -161,8 +164,10 @@ struct SceneRenderer::Impl {
     // of it with the moving casters drawn over.
     GLuint shadowFbo = 0, shadowTex = 0, stillFbo = 0, stillTex = 0;
     ShadowCasters shadowCasters;
+    ShadowMapPlan shadowPlan{kShadowSize, kShadowTile};
     glm::mat4 lightViewProj{1.0f};
     glm::vec3 fitLo{0.0f}, fitHi{0.0f};
+    bool sunFitted = false;
     std::size_t movingHash = 0;
     bool movingDirty = true;
     int framesSinceShadow = 0;
@@ -392,6 +397,7 @@ struct SceneRenderer::Impl {
     void FitSun(glm::vec3 lo, glm::vec3 hi, bool any) {
         fitLo = lo;
         fitHi = hi;
+        sunFitted = any;
         if (!any) {
             lightViewProj = glm::mat4(1.0f);
             return;
@@ -415,8 +421,10 @@ struct SceneRenderer::Impl {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    // Bakes the still casters when they changed; redraws the moving ones over a copy of them
-    // when they moved (at most every few frames).
+    // Keeps the still map up to date (drawn whole only when the sun's view is fitted again,
+    // otherwise wiped and drawn again where casters left it); redraws the moving casters over
+    // the still map when they moved (at most every few frames), having copied back only the
+    // tiles that differ from it.
     void ShadowPass(MeshLibrary& lib, const std::vector<DrawInstance>& casters) {
         glm::vec3 lo(1e9f), hi(-1e9f);
         for (const auto& d : casters) {
@@ -425,14 +433,28 @@ struct SceneRenderer::Impl {
         }
         bool outgrown = !casters.empty() && (glm::any(glm::lessThan(lo, fitLo - 1.0f)) ||
                                              glm::any(glm::greaterThan(hi, fitHi + 1.0f)));
+        // A map fitted around nothing (the first frames of a scene) is drawn whole at once.
+        if (!sunFitted && !casters.empty()) shadowCasters = ShadowCasters{};
         ShadowSplit split = shadowCasters.Split(casters, outgrown);
         if (split.rebake) {
             FitSun(lo, hi, !casters.empty());
             glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
             glClear(GL_DEPTH_BUFFER_BIT);
             DrawDepth(lib, split.still);
-            movingDirty = true;
+            shadowPlan.StillDrawnWhole();
+        } else if (split.StillChanged()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+            auto wipes = shadowPlan.Wipes(split, lightViewProj);
+            glEnable(GL_SCISSOR_TEST);
+            for (const auto& w : wipes) {
+                glScissor(w.rect.x, w.rect.y, w.rect.width, w.rect.height);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                DrawDepth(lib, w.casters);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            DrawDepth(lib, split.baked);
         }
+        if (split.StillChanged()) movingDirty = true;
         std::size_t hash = split.moving.size();
         for (const auto& d : split.moving) {
             const float* m = glm::value_ptr(d.model);
@@ -448,10 +470,13 @@ struct SceneRenderer::Impl {
         framesSinceShadow = 0;
         movingHash = hash;
         movingDirty = false;
+        // llvmpipe copies on the calling thread: the whole map is ~0.7 ms of the frame, the
+        // tiles the moving shadows touched a small part of that.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize,
-                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        for (const auto& r : shadowPlan.Restore(split.moving, lightViewProj))
+            glBlitFramebuffer(r.x, r.y, r.x + r.width, r.y + r.height, r.x, r.y, r.x + r.width,
+                              r.y + r.height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         DrawDepth(lib, split.moving);
         if (finishShadowMap) glFinish();

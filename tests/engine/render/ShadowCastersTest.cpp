@@ -20,7 +20,8 @@ render::DrawInstance Caster(int id, float x) {
 // What the still map holds, as the renderer would keep it: set on each bake.
 struct StillMap {
     std::map<const void*, float> held;  // source -> x when baked
-    int bakes = 0;
+    int bakes = 0;                      // whole
+    int partialBakes = 0;               // casters wiped from it or drawn into it
 
     // Checks one frame's split against the casters: each caster's shadow comes from exactly one
     // of the map and the moving list, and the map holds nothing that moved or went away.
@@ -30,6 +31,23 @@ struct StillMap {
             ++bakes;
             held.clear();
             for (const auto& d : s.still) held[d.source] = d.model[3][0];
+        } else {
+            for (const auto& d : s.unbaked) {
+                auto h = held.find(d.source);
+                ASSERT_TRUE(h != held.end()) << "wiped what the map did not hold, frame " << frame;
+                ASSERT_EQ(h->second, d.model[3][0]) << "wiped elsewhere, frame " << frame;
+                held.erase(h);
+            }
+            for (const auto& d : s.baked) {
+                ASSERT_EQ(held.count(d.source), 0u) << "baked twice, frame " << frame;
+                held[d.source] = d.model[3][0];
+            }
+            if (!s.unbaked.empty() || !s.baked.empty()) ++partialBakes;
+        }
+        if (s.StillChanged()) {
+            // What the map is drawn from where it is drawn again.
+            ASSERT_EQ(s.still.size(), held.size()) << "frame " << frame;
+            for (const auto& d : s.still) ASSERT_EQ(held.count(d.source), 1u) << "frame " << frame;
         }
         ASSERT_EQ(s.stillCount, held.size()) << "frame " << frame;
         std::map<const void*, int> moving;
@@ -69,7 +87,8 @@ TEST(ShadowCastersTest, EveryCasterHasOneShadowAndTheMapNeverHoldsAStaleOne) {
         map.Check(casters, s, frame);
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(map.bakes, 1);
+    EXPECT_EQ(map.bakes, 1) << "the map is drawn whole only on the first frame";
+    EXPECT_GT(map.partialBakes, 10);
 }
 
 TEST(ShadowCastersTest, StillCastersAreBakedOnceAndMovingOnesNever) {
@@ -83,14 +102,41 @@ TEST(ShadowCastersTest, StillCastersAreBakedOnceAndMovingOnesNever) {
         auto s = split.Split(casters);
         map.Check(casters, s, frame);
         if (HasFatalFailure()) return;
-        if (frame > 100 && s.rebake) ++bakesAfterSettling;
+        if (frame > 100 && s.StillChanged()) ++bakesAfterSettling;
         if (frame > 100) {
             ASSERT_EQ(s.moving.size(), 1u) << "frame " << frame;
             EXPECT_EQ(s.moving[0].source, Caster(99, 0).source);
         }
     }
     EXPECT_EQ(bakesAfterSettling, 0) << "nothing new came to rest, so the map stays";
-    EXPECT_LE(map.bakes, 3);
+    EXPECT_EQ(map.bakes, 1);
+    EXPECT_LE(map.partialBakes, 2);
+}
+
+// A caster leaving the map is wiped where it was drawn into it (not where it is now), without
+// drawing the whole map again; the casters that came to rest meanwhile join the map with it.
+TEST(ShadowCastersTest, ACasterThatMovesAgainIsWipedWhereItRested) {
+    render::ShadowCasters split(10, 18);
+    std::vector<render::DrawInstance> casters = {Caster(1, 5), Caster(2, 7), Caster(3, 0)};
+    int changes = 0;
+    for (int frame = 1; frame <= 20; ++frame) {  // 1 and 2 rest and join the map at frame 19
+        casters[2] = Caster(3, static_cast<float>(frame));
+        changes += split.Split(casters).StillChanged() ? 1 : 0;
+    }
+    for (int frame = 21; frame <= 30; ++frame)  // 3 comes to rest; the next slot is frame 37
+        changes += split.Split(casters).StillChanged() ? 1 : 0;
+    EXPECT_EQ(changes, 2) << "the first frame, then 1 and 2 joining";
+    casters[0] = Caster(1, 9);
+    auto s = split.Split(casters);
+    EXPECT_FALSE(s.rebake);
+    ASSERT_EQ(s.unbaked.size(), 1u);
+    EXPECT_EQ(s.unbaked[0].model[3][0], 5.0f);
+    ASSERT_EQ(s.baked.size(), 1u) << "3 came to rest: it joins the map with the wipe";
+    EXPECT_EQ(s.baked[0].source, Caster(3, 0).source);
+    ASSERT_EQ(s.moving.size(), 1u);
+    EXPECT_EQ(s.moving[0].model[3][0], 9.0f);
+    EXPECT_EQ(s.still.size(), 2u);
+    EXPECT_EQ(s.stillCount, 2u);
 }
 
 TEST(ShadowCastersTest, OutgrowingTheMapAsksForABakeAtTheNextSlot) {
