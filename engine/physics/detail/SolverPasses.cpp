@@ -31,25 +31,35 @@ void KeepResidual(btScalar& largest, btScalar residual) {
 
 }  // namespace
 
-void SolverPasses::TakeRow(const btSolverConstraint& c, Row& r) {
-    r.normal1 = Xyz(c.m_contactNormal1);
-    r.turn1 = Xyz(c.m_relpos1CrossNormal);
-    r.normal2 = Xyz(c.m_contactNormal2);
-    r.turn2 = Xyz(c.m_relpos2CrossNormal);
-    r.a = &bodies_[c.m_solverBodyIdA];
-    r.b = &bodies_[c.m_solverBodyIdB];
-    r.angular1 = Xyz(c.m_angularComponentA);
-    r.angular2 = Xyz(c.m_angularComponentB);
-    r.inverseJacobian = 1.0 / static_cast<double>(c.m_jacDiagABInv);
-    r.rhs = c.m_rhs;
-    r.cfm = c.m_cfm;
-    r.jacobian = c.m_jacDiagABInv;
-    r.lower = c.m_lowerLimit;
-    r.upper = c.m_upperLimit;
-    r.applied = c.m_appliedImpulse;
-    r.friction = c.m_friction;
-    r.pushedBy = c.m_frictionIndex;
-    r.passes = c.m_overrideNumSolverIterations;
+void SolverPasses::TakeRows(const btConstraintArray& from,
+                            const btAlignedObjectArray<btSolverBody>& bodies, Rows& to) {
+    to.count = from.size();
+    if (to.storage.size() < static_cast<std::size_t>(to.count)) to.storage.resize(to.count);
+    for (int i = 0; i < to.count; ++i) {
+        const btSolverConstraint& c = from[i];
+        Row& r = to.storage[i];
+        r.normal1 = Xyz(c.m_contactNormal1);
+        r.turn1 = Xyz(c.m_relpos1CrossNormal);
+        r.normal2 = Xyz(c.m_contactNormal2);
+        r.turn2 = Xyz(c.m_relpos2CrossNormal);
+        // Bullet's internalApplyImpulse is handed normal * the body's inverse mass.
+        r.linear1 = _mm_mul_ps(r.normal1, Xyz(bodies[c.m_solverBodyIdA].internalGetInvMass()));
+        r.linear2 = _mm_mul_ps(r.normal2, Xyz(bodies[c.m_solverBodyIdB].internalGetInvMass()));
+        r.angular1 = Xyz(c.m_angularComponentA);
+        r.angular2 = Xyz(c.m_angularComponentB);
+        r.a = &bodies_[c.m_solverBodyIdA];
+        r.b = &bodies_[c.m_solverBodyIdB];
+        r.inverseJacobian = 1.0 / static_cast<double>(c.m_jacDiagABInv);
+        r.rhs = c.m_rhs;
+        r.cfm = c.m_cfm;
+        r.jacobian = c.m_jacDiagABInv;
+        r.lower = c.m_lowerLimit;
+        r.upper = c.m_upperLimit;
+        r.applied = c.m_appliedImpulse;
+        r.friction = c.m_friction;
+        r.pushedBy = c.m_frictionIndex;
+        r.passes = c.m_overrideNumSolverIterations;
+    }
 }
 
 bool SolverPasses::Take(const Pools& pools) {
@@ -57,7 +67,8 @@ bool SolverPasses::Take(const Pools& pools) {
         !InOrder(pools.contactOrder, pools.contacts.size()) ||
         !InOrder(pools.frictionOrder, pools.friction.size()))
         return false;
-    bodies_.resize(pools.bodies.size());
+    if (bodies_.size() < static_cast<std::size_t>(pools.bodies.size()))
+        bodies_.resize(pools.bodies.size());
     for (int i = 0; i < pools.bodies.size(); ++i) {
         btSolverBody& s = pools.bodies[i];
         Body& b = bodies_[i];
@@ -67,23 +78,10 @@ bool SolverPasses::Take(const Pools& pools) {
         b.angularFactor = Xyz(s.m_angularFactor);
         b.moves = s.m_originalBody != nullptr;
     }
-    auto take = [&](btConstraintArray& from, std::vector<Row>& to) {
-        to.resize(from.size());
-        for (int i = 0; i < from.size(); ++i) {
-            const btSolverConstraint& c = from[i];
-            Row& r = to[i];
-            TakeRow(c, r);
-            // Bullet's internalApplyImpulse is handed normal * the body's inverse mass.
-            r.linear1 =
-                _mm_mul_ps(r.normal1, Xyz(pools.bodies[c.m_solverBodyIdA].internalGetInvMass()));
-            r.linear2 =
-                _mm_mul_ps(r.normal2, Xyz(pools.bodies[c.m_solverBodyIdB].internalGetInvMass()));
-        }
-    };
-    take(pools.joints, joints_);
-    take(pools.contacts, contacts_);
-    take(pools.friction, friction_);
-    take(pools.rolling, rolling_);
+    TakeRows(pools.joints, pools.bodies, joints_);
+    TakeRows(pools.contacts, pools.bodies, contacts_);
+    TakeRows(pools.friction, pools.bodies, friction_);
+    TakeRows(pools.rolling, pools.bodies, rolling_);
     return true;
 }
 
@@ -93,11 +91,11 @@ void SolverPasses::Give(const Pools& pools) const {
         PutXyz(s.internalGetDeltaLinearVelocity(), bodies_[i].linear);
         PutXyz(s.internalGetDeltaAngularVelocity(), bodies_[i].angular);
     }
-    auto give = [](const std::vector<Row>& from, btConstraintArray& to) {
-        for (int i = 0; i < to.size(); ++i) {
-            to[i].m_appliedImpulse = from[i].applied;
-            to[i].m_lowerLimit = from[i].lower;
-            to[i].m_upperLimit = from[i].upper;
+    auto give = [](const Rows& from, btConstraintArray& to) {
+        for (int i = 0; i < from.count; ++i) {
+            to[i].m_appliedImpulse = from.storage[i].applied;
+            to[i].m_lowerLimit = from.storage[i].lower;
+            to[i].m_upperLimit = from.storage[i].upper;
         }
     };
     give(joints_, pools.joints);
@@ -157,14 +155,14 @@ btScalar SolverPasses::Pass(int iteration, int iterations) {
     if (iteration >= iterations) return residual;
     for (Row& r : contacts_) KeepResidual(residual, Solve<false>(r));
     for (Row& r : friction_) {
-        const btScalar pushed = contacts_[r.pushedBy].applied;
+        const btScalar pushed = contacts_.storage[r.pushedBy].applied;
         if (!(pushed > btScalar(0))) continue;
         r.lower = -(r.friction * pushed);
         r.upper = r.friction * pushed;
         KeepResidual(residual, Solve<true>(r));
     }
     for (Row& r : rolling_) {
-        const btScalar pushed = contacts_[r.pushedBy].applied;
+        const btScalar pushed = contacts_.storage[r.pushedBy].applied;
         if (!(pushed > btScalar(0))) continue;
         btScalar most = r.friction * pushed;
         if (most > r.friction) most = r.friction;

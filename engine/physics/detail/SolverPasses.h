@@ -55,12 +55,21 @@ class SolverPasses {
         int passes;    // joints: the passes that solve it
     };
 
-    void TakeRow(const btSolverConstraint& c, Row& r);
+    // Rows of one kind. The storage only grows: rows are set whole before each use.
+    struct Rows {
+        std::vector<Row> storage;
+        int count = 0;
+        Row* begin() { return storage.data(); }
+        Row* end() { return storage.data() + count; }
+    };
+
+    void TakeRows(const btConstraintArray& from, const btAlignedObjectArray<btSolverBody>& bodies,
+                  Rows& to);
     template <bool kUpperLimit>
     static btScalar Solve(Row& r);
 
     std::vector<Body> bodies_;
-    std::vector<Row> joints_, contacts_, friction_, rolling_;
+    Rows joints_, contacts_, friction_, rolling_;
 };
 
 }  // namespace engine::physics_detail
