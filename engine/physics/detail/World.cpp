@@ -963,20 +963,30 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
 void World::TestTriggerPairs() {
     if (!lastSubStep_) return;
     const std::uint64_t coming = stamp_ + 1;
+    // Nothing comes or goes while the step runs: whether a side hears stays is looked up once
+    // for the pass.
+    const std::uint64_t hearing = Component::LivenessStamp() + 1;
+    const auto hearsStay = [hearing](Entry& e) {
+        if (e.hearsStamp != hearing) LookUpHearing(e, hearing);
+        return e.hearsTriggerStay;
+    };
     triggerPairs_.EraseIf([&](PairTable::Record& p) {
         Entry& a = *p.a;
         Entry& b = *p.b;
         // A trigger is never a body, so no joint exempts the pair (Bullet's checkCollideWith).
         const bool awake = AwakeNow(a) || AwakeNow(b);
-        if (awake) {
+        const bool posed = a.kind != Kind::Dynamic && b.kind != Kind::Dynamic;
+        // Most pairs are deep in each other (a trigger around its own object's parts): the
+        // balls inside both shapes overlap, so their boxes, which hold the shapes, overlap too.
+        if (awake && !(posed && BallsOverlap(a.placed, b.placed))) {
             if (!Overlap(ShapeBoxOf(a), ShapeBoxOf(b))) {
                 // Apart. Bullet's tree reports the pair again only when one of its boxes grows
                 // into the other: keep it while they overlap.
                 return !Intersect(LeafOf(a).volume, LeafOf(b).volume);
             }
             bool touching;
-            if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {
-                touching = BallsOverlap(a.placed, b.placed) || ShapesTouch(a.placed, b.placed);
+            if (posed) {
+                touching = ShapesTouch(a.placed, b.placed);
             } else {
                 PlacedShape scratchA, scratchB;
                 touching = ShapesTouch(PlacedNow(a, scratchA), PlacedNow(b, scratchB));
@@ -984,11 +994,12 @@ void World::TestTriggerPairs() {
             if (!touching) return false;
         }
         PairTable::Record* r = pairs_.Find(a.id, b.id, p.hint);
+        const bool stays = r && r->trigger;
         // Both asleep: nothing moved, the pair is as it was.
-        if (!awake && !(r && r->trigger)) return false;
+        if (!awake && !stays) return false;
         // Still touching since the last step, and nobody hears it stay: the pair's record only
         // learns that this step found it too. Enters and heard stays go to CollectEvents.
-        if (r && r->trigger && !HearsStayNow(a, true) && !HearsStayNow(b, true)) {
+        if (stays && !hearsStay(a) && !hearsStay(b)) {
             r->stamp = coming;
             return false;
         }
