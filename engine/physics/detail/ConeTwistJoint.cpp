@@ -2,36 +2,39 @@
 
 #include <array>
 
+#include "engine/physics/detail/PrivateMember.h"
+
 namespace engine::physics_detail {
-namespace {
+namespace private_member {
 
 // Bullet keeps the limit state getInfo1 works out (the axes and how far past the limits the
-// joint is) private, without getters. An explicit instantiation may name private members (the
-// one place C++ allows it): each one below hands out a pointer to one of those members.
-template <typename Tag, typename Tag::Type kMember>
-struct Expose {
-    friend typename Tag::Type MemberOf(Tag) { return kMember; }
-};
+// joint is) private, without getters.
 template <typename T>
-struct MemberTag {
-    using Type = T btConeTwistConstraint::*;
+using ConeTwistMember = MemberTag<btConeTwistConstraint, T>;
+struct ConeTwistSwingAxis : ConeTwistMember<btVector3> {
+    friend Type MemberOf(ConeTwistSwingAxis);
 };
-struct SwingAxis : MemberTag<btVector3> {
-    friend Type MemberOf(SwingAxis);
+struct ConeTwistTwistAxis : ConeTwistMember<btVector3> {
+    friend Type MemberOf(ConeTwistTwistAxis);
 };
-struct TwistAxis : MemberTag<btVector3> {
-    friend Type MemberOf(TwistAxis);
+struct ConeTwistSwingCorrection : ConeTwistMember<btScalar> {
+    friend Type MemberOf(ConeTwistSwingCorrection);
 };
-struct SwingCorrection : MemberTag<btScalar> {
-    friend Type MemberOf(SwingCorrection);
+struct ConeTwistTwistCorrection : ConeTwistMember<btScalar> {
+    friend Type MemberOf(ConeTwistTwistCorrection);
 };
-struct TwistCorrection : MemberTag<btScalar> {
-    friend Type MemberOf(TwistCorrection);
-};
-template struct Expose<SwingAxis, &btConeTwistConstraint::m_swingAxis>;
-template struct Expose<TwistAxis, &btConeTwistConstraint::m_twistAxis>;
-template struct Expose<SwingCorrection, &btConeTwistConstraint::m_swingCorrection>;
-template struct Expose<TwistCorrection, &btConeTwistConstraint::m_twistCorrection>;
+template struct Expose<ConeTwistSwingAxis, &btConeTwistConstraint::m_swingAxis>;
+template struct Expose<ConeTwistTwistAxis, &btConeTwistConstraint::m_twistAxis>;
+template struct Expose<ConeTwistSwingCorrection, &btConeTwistConstraint::m_swingCorrection>;
+template struct Expose<ConeTwistTwistCorrection, &btConeTwistConstraint::m_twistCorrection>;
+
+}  // namespace private_member
+namespace {
+
+using private_member::ConeTwistSwingAxis;
+using private_member::ConeTwistSwingCorrection;
+using private_member::ConeTwistTwistAxis;
+using private_member::ConeTwistTwistCorrection;
 
 }  // namespace
 
@@ -88,7 +91,7 @@ void ConeTwistJoint::getInfo2(btConstraintInfo2* info) {
     const btScalar angularGain = info->fps * getBiasFactor();
     int r = 3 * skip;
     if (getSolveSwingLimit()) {
-        const btVector3& swingAxis = this->*MemberOf(SwingAxis{});
+        const btVector3& swingAxis = this->*MemberOf(ConeTwistSwingAxis{});
         if (getSwingSpan1() < getFixThresh() && getSwingSpan2() < getFixThresh()) {
             const btTransform frameA = ta * getFrameOffsetA();
             const btVector3 p = frameA.getBasis().getColumn(1);
@@ -103,7 +106,8 @@ void ConeTwistJoint::getInfo2(btConstraintInfo2* info) {
             }
         } else {
             setAxis(r, swingAxis * relax * relax);
-            info->m_constraintError[r] = angularGain * (this->*MemberOf(SwingCorrection{}));
+            info->m_constraintError[r] =
+                angularGain * (this->*MemberOf(ConeTwistSwingCorrection{}));
             // The swing correction is never negative.
             info->m_lowerLimit[r] = 0;
             info->m_upperLimit[r] = isMotorEnabled() && getMaxMotorImpulse() >= 0.0f
@@ -113,8 +117,8 @@ void ConeTwistJoint::getInfo2(btConstraintInfo2* info) {
         }
     }
     if (getSolveTwistLimit()) {
-        const btScalar correction = this->*MemberOf(TwistCorrection{});
-        setAxis(r, (this->*MemberOf(TwistAxis{})) * relax * relax);
+        const btScalar correction = this->*MemberOf(ConeTwistTwistCorrection{});
+        setAxis(r, (this->*MemberOf(ConeTwistTwistAxis{})) * relax * relax);
         info->m_constraintError[r] = angularGain * correction;
         info->m_lowerLimit[r] = -SIMD_INFINITY;
         info->m_upperLimit[r] = SIMD_INFINITY;

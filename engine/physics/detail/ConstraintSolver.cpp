@@ -251,6 +251,57 @@ void ConstraintSolver::SetUpJointRows(btSolverConstraint* rows, btTypedConstrain
     for (int j = 0; j < count; ++j) FinishJointRow(rows[j], joint, a, b, info2.m_damping);
 }
 
+bool ConstraintSolver::PassesAreOurs(btTypedConstraint** constraints, int numConstraints,
+                                     const btContactSolverInfo& info) {
+    if (info.m_solverMode &
+        (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS))
+        return false;
+    // Bullet's old way of solving a joint is a step of the joint's own in every pass (a no-op
+    // for the cone-twist joint only).
+    for (int j = 0; j < numConstraints; ++j)
+        if (constraints[j]->isEnabled() &&
+            constraints[j]->getConstraintType() != CONETWIST_CONSTRAINT_TYPE)
+            return false;
+    return true;
+}
+
+// Bullet's solveGroupCacheFriendlyIterations, its passes run on SolverPasses.
+btScalar ConstraintSolver::solveGroupCacheFriendlyIterations(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer) {
+    const SolverPasses::Pools pools{m_tmpSolverBodyPool,
+                                    m_tmpSolverNonContactConstraintPool,
+                                    m_tmpSolverContactConstraintPool,
+                                    m_tmpSolverContactFrictionConstraintPool,
+                                    m_tmpSolverContactRollingFrictionConstraintPool,
+                                    m_orderNonContactConstraintPool,
+                                    m_orderTmpConstraintPool,
+                                    m_orderFrictionConstraintPool};
+    if (!PassesAreOurs(constraints, numConstraints, info) || !passes_.Take(pools))
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+            debugDrawer);
+    // Penetration is pushed out first, on speeds of its own.
+    solveGroupCacheFriendlySplitImpulseIterations(bodies, numBodies, manifolds, numManifolds,
+                                                  constraints, numConstraints, info, debugDrawer);
+    const int passes = std::max(m_maxOverrideNumSolverIterations, info.m_numIterations);
+    for (int pass = 0; pass < passes; ++pass) {
+        m_leastSquaresResidual = passes_.Pass(pass, info.m_numIterations);
+        if (m_leastSquaresResidual <= info.m_leastSquaresResidualThreshold || pass >= passes - 1) {
+            m_analyticsData.m_numSolverCalls++;
+            m_analyticsData.m_numIterationsUsed = pass + 1;
+            m_analyticsData.m_islandId = numBodies > 0 ? bodies[0]->getCompanionId() : -2;
+            m_analyticsData.m_numBodies = numBodies;
+            m_analyticsData.m_numContactManifolds = numManifolds;
+            m_analyticsData.m_remainingLeastSquaresResidual = m_leastSquaresResidual;
+            break;
+        }
+    }
+    passes_.Give(pools);
+    return 0.f;
+}
+
 btScalar ConstraintSolver::solveSingleIteration(int iteration, btCollisionObject** bodies,
                                                 int numBodies, btPersistentManifold** manifolds,
                                                 int numManifolds, btTypedConstraint** constraints,

@@ -2,10 +2,12 @@
 // Bullet's sequential impulse solver with its innermost step, one constraint row, written with
 // SSE instructions. Bullet's Linux build solves its rows with scalar code (several passes over
 // every contact and joint row of a step); these do the same operations in the same order, so the
-// results are the same bit for bit, in fewer instructions. A pass over the rows calls the steps
-// directly, in Bullet's order, instead of through a pointer and a wrapper per row.
+// results are the same bit for bit, in fewer instructions. The passes run on a copy of the rows
+// laid out for them (SolverPasses), in Bullet's order.
 
 #include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/detail/SolverPasses.h"
 
 namespace engine::physics_detail {
 
@@ -23,11 +25,21 @@ class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
                                   btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info,
                                   btIDebugDraw* debugDrawer) override;
+    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                               btPersistentManifold** manifolds, int numManifolds,
+                                               btTypedConstraint** constraints, int numConstraints,
+                                               const btContactSolverInfo& info,
+                                               btIDebugDraw* debugDrawer) override;
 
   private:
     // One joint's rows, as Bullet's convertJoint sets them up.
     void SetUpJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count, int bodyA,
                         int bodyB, const btContactSolverInfo& info);
+    // The passes may run on SolverPasses: plain order, and no joint that solves itself.
+    static bool PassesAreOurs(btTypedConstraint** constraints, int numConstraints,
+                              const btContactSolverInfo& info);
+
+    SolverPasses passes_;
 };
 
 // The row steps (as Bullet's btSingleConstraintRowSolver): a row kept within both its limits

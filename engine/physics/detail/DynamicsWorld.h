@@ -8,6 +8,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace engine::physics_detail {
@@ -26,6 +28,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
           toBox_(toBox) {}
 
     void updateAabbs() override;
+    // Bullet's pass that damps the bodies' speeds and works out where they would go, with the
+    // damping factors (powers of the step) worked out once per damping value, not twice per
+    // body per step.
+    void predictUnconstraintMotion(btScalar timeStep) override;
     // No body uses continuous collision detection: no predictive contacts to look for.
     void createPredictiveContacts(btScalar timeStep) override;
     // Islands and the solver are skipped while no body has mass and no joint exists (most
@@ -35,11 +41,19 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
   private:
     bool NothingToSolve() const;
+    // powf(base, exponent), remembered for the few pairs the bodies use.
+    btScalar Power(btScalar base, btScalar exponent);
 
     void Box(btCollisionObject* o);
 
     btDbvtBroadphase& broadphase_;
     const std::vector<btCollisionObject*>* toBox_;
+    struct KnownPower {
+        std::uint32_t base, exponent;
+        btScalar value;
+    };
+    std::array<KnownPower, 8> powers_{};
+    int powerCount_ = 0;
 };
 
 }  // namespace engine::physics_detail

@@ -81,9 +81,9 @@ TEST(ConstraintSolverTest, RowStepsMatchBulletsBitForBit) {
 }
 
 // A world of jointed limbs (one pinned to the world) and loose boxes and balls thrown onto the
-// ground and onto each other (joint rows, contacts, friction, bodies that may not turn or turn
-// less about one axis), stepped with Bullet's own solver and with ours: after every step each
-// body has the same pose and velocity, bit for bit.
+// ground and onto each other (joint rows, contacts, friction, rolling friction, bodies that may
+// not turn or turn less about one axis), stepped with Bullet's own solver and with ours: after
+// every step each body has the same pose and velocity, bit for bit.
 TEST(ConstraintSolverTest, WorldStepsMatchBulletsSolverBitForBit) {
     struct Scene {
         btDefaultCollisionConfiguration config;
@@ -150,7 +150,8 @@ TEST(ConstraintSolverTest, WorldStepsMatchBulletsSolverBitForBit) {
                                        btVector3(-1 + 0.3f * i, 0.4f + 0.45f * i, 1 - 0.2f * i));
                 btRigidBody& b = Add(i % 2 ? crate : static_cast<btCollisionShape&>(ball), 1, pose);
                 b.setLinearVelocity(btVector3(0.5f - 0.2f * i, -1, 0.3f));
-                if (i == 3) b.setAngularFactor(0);  // a body that may not turn
+                if (i == 3) b.setAngularFactor(0);        // a body that may not turn
+                if (i == 4) b.setRollingFriction(0.05f);  // a ball that rolls to a stop
             }
         }
         ~Scene() {

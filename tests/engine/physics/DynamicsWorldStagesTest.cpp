@@ -144,4 +144,65 @@ TEST(DynamicsWorldStagesTest, ContinuousDetectionStepsAsBulletsOwn) {
     EXPECT_GT(theirs.plain->getWorldTransform().getOrigin().x(), 5.0f);  // went through
 }
 
+// Damped bodies slow down as in Bullet's own world: a table of linear and angular damping
+// (none, one of them, both, more pairs than our world remembers, and one body with Bullet's
+// additional damping), each body thrown spinning through the air.
+TEST(DynamicsWorldStagesTest, DampedBodiesSlowDownAsInBulletsOwn) {
+    struct Damping {
+        float linear, angular;
+        bool additional;
+    };
+    const std::vector<Damping> table = {
+        {0, 0, false},       {0.3f, 0, false},    {0, 0.6f, false},    {0.1f, 0.05f, false},
+        {0.9f, 0.9f, false}, {0.2f, 0.3f, false}, {0.4f, 0.5f, false}, {0.5f, 0.7f, false},
+        {0.6f, 0.1f, false}, {0.7f, 0.2f, false}, {0.8f, 0.4f, false}, {0.3f, 0.3f, true},
+    };
+    struct Scene : BulletWorld {
+        btBoxShape shape{btVector3(0.2f, 0.1f, 0.3f)};
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        Scene(bool ours, const std::vector<Damping>& table) : BulletWorld(ours) {
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                btVector3 inertia;
+                shape.calculateLocalInertia(2, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(2, nullptr, &shape, inertia);
+                info.m_linearDamping = table[i].linear;
+                info.m_angularDamping = table[i].angular;
+                info.m_additionalDamping = table[i].additional;
+                info.m_startWorldTransform = btTransform(
+                    btQuaternion::getIdentity(), btVector3(3.0f * static_cast<float>(i), 5, 0));
+                auto b = std::make_unique<btRigidBody>(info);
+                b->setLinearVelocity(btVector3(1, 4, -2));
+                b->setAngularVelocity(btVector3(3, -1, 5));
+                b->setActivationState(DISABLE_DEACTIVATION);
+                world->addRigidBody(b.get());
+                bodies.push_back(std::move(b));
+            }
+        }
+        ~Scene() {
+            for (auto& b : bodies) world->removeRigidBody(b.get());
+        }
+    };
+    Scene theirs(false, table), ours(true, table);
+    for (int step = 0; step < 120; ++step) {
+        theirs.world->stepSimulation(1.0f / 60, 0, 1.0f / 60);
+        ours.world->stepSimulation(1.0f / 60, 0, 1.0f / 60);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const btRigidBody& a = *theirs.bodies[i];
+            const btRigidBody& b = *ours.bodies[i];
+            ASSERT_EQ(
+                std::memcmp(&a.getLinearVelocity(), &b.getLinearVelocity(), sizeof(btVector3)), 0)
+                << "body " << i << " step " << step;
+            ASSERT_EQ(
+                std::memcmp(&a.getAngularVelocity(), &b.getAngularVelocity(), sizeof(btVector3)), 0)
+                << "body " << i << " step " << step;
+            ASSERT_EQ(
+                std::memcmp(&a.getWorldTransform(), &b.getWorldTransform(), sizeof(btTransform)), 0)
+                << "body " << i << " step " << step;
+        }
+    }
+    // The damping did slow them: the most damped body spins far slower than the undamped one.
+    EXPECT_LT(theirs.bodies[4]->getAngularVelocity().length(),
+              0.5f * theirs.bodies[0]->getAngularVelocity().length());
+}
+
 }  // namespace
