@@ -404,7 +404,7 @@ World::World()
     dispatcher_->setNearCallback(&World::NearCallback);
     RegisterRoundContacts(*dispatcher_);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                             config_.get());
+                                             config_.get(), &toBox_);
     world_->setGravity(ToBt(gravity_));
     // Six solver passes, as the engine the game was tuned on uses by default: thrown ragdolls
     // are frozen two seconds after the blast, so Bullet's ten passes only made them stiffer.
@@ -631,7 +631,14 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
 
 void World::FitBox(Entry& e) {
     e.box = BoundsOf(e.placed, gContactBreakingThreshold);
-    if (e.boxCurrent && Contains(e.fat, e.box)) return;
+    if (e.boxCurrent && Contains(e.fat, e.box)) {
+        // The leaf holds it: only listed among this step's moved proxies, as Bullet's setAabb
+        // does (the step's box pass then leaves it alone). In the tree of still objects its
+        // box stays where it is, which is sound: pairs are found when a box changes.
+        auto& proxy = *static_cast<btDbvtProxy*>(e.object->getBroadphaseHandle());
+        if (proxy.stage != btDbvtBroadphase::STAGECOUNT) Refile(*broadphase_, proxy);
+        return;
+    }
     const Vec3 from = e.fitFrom;
     e.fitFrom = (e.box.min + e.box.max) * 0.5f;
     e.fat = Grown(e.box, kPosedMargin);
@@ -767,6 +774,7 @@ void World::Detach(Entry& e) {
         Release(p);
         return true;
     });
+    std::erase(toBox_, e.object.get());
     if (btRigidBody* r = e.rigid()) {
         DropJointsOf(r);
         world_->removeRigidBody(r);
@@ -847,8 +855,17 @@ void World::SyncTransforms() {
         e.moved = false;
     }
     for (GameObject* go : released) RefreshObject(*go);
-    for (auto& e : entries_)
+    toBox_.clear();
+    for (auto& e : entries_) {
         if (e->kind == Kind::Dynamic) dynamic_.push_back(e.get());
+        if (e->object && (e->kind == Kind::Dynamic || !e->boxCurrent))
+            toBox_.push_back(e->object.get());
+    }
+    const auto before = [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    };
+    if (!std::is_sorted(toBox_.begin(), toBox_.end(), before))
+        std::sort(toBox_.begin(), toBox_.end(), before);
 }
 
 void World::ApplyForces(bool first) {

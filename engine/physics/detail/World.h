@@ -238,6 +238,8 @@ class World {
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Entry*> dynamic_;
+    // What Bullet's box pass boxes at the next step (see DynamicsWorld), in Bullet's order.
+    std::vector<btCollisionObject*> toBox_;
     std::vector<std::pair<int, Entry*>> writeOrder_;  // WriteBack's, kept to reuse its memory
     std::vector<std::unique_ptr<JointEntry>> joints_;
     // The pairs that touched at the last step; a record is kept while the steps stamp it, or
