@@ -38,6 +38,11 @@ class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
     // One joint's rows, as Bullet's convertJoint sets them up.
     void SetUpJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count, int bodyA,
                         int bodyB, const btContactSolverInfo& info);
+    // Bullet's getOrInitSolverBody, without the call for a body converted already.
+    int SolverBodyOf(btCollisionObject& body, btScalar timeStep) {
+        const int id = body.getCompanionId();
+        return id >= 0 ? id : getOrInitSolverBody(body, timeStep);
+    }
     // Bullet's convertContact and its row set-ups, for manifolds whose points are all plain.
     void ConvertPlainContact(btPersistentManifold& manifold, const btContactSolverInfo& info);
     void SetUpContactRow(btSolverConstraint& row, int idA, int idB, btManifoldPoint& cp,

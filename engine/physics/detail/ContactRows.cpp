@@ -46,8 +46,10 @@ void ConstraintSolver::ConvertPlainContact(btPersistentManifold& manifold,
                                            const btContactSolverInfo& info) {
     auto* colObj0 = const_cast<btCollisionObject*>(manifold.getBody0());
     auto* colObj1 = const_cast<btCollisionObject*>(manifold.getBody1());
-    const int idA = getOrInitSolverBody(*colObj0, info.m_timeStep);
-    const int idB = getOrInitSolverBody(*colObj1, info.m_timeStep);
+    // Even a manifold without points gives its bodies solver bodies, as in Bullet.
+    const int idA = SolverBodyOf(*colObj0, info.m_timeStep);
+    const int idB = SolverBodyOf(*colObj1, info.m_timeStep);
+    if (manifold.getNumContacts() == 0) return;
     const btSolverBody& bodyA = m_tmpSolverBodyPool[idA];
     const btSolverBody& bodyB = m_tmpSolverBodyPool[idB];
     // No response between two bodies that cannot move.
