@@ -18,6 +18,9 @@ class PairTable {
         Entry* a = nullptr;
         Entry* b = nullptr;
         bool trigger = false;
+        // Free for the table's owner: whether the record stands without a stamp at each step
+        // (see World::TestTriggerPairs).
+        bool held = false;
         // Free for the table's owner: the step that last found the pair touching, and where
         // the pair's record in another table was last found (a Find hint).
         int hint = 0;

@@ -762,7 +762,11 @@ void World::ApplyBodySettings(Entry& e, Rigidbody& rb) {
 void World::Detach(Entry& e) {
     if (!e.object) return;
     // As Bullet forgets the pairs of an object it no longer holds.
-    triggerPairs_.EraseIf([&](const PairTable::Record& p) { return p.a == &e || p.b == &e; });
+    triggerPairs_.EraseIf([&](PairTable::Record& p) {
+        if (p.a != &e && p.b != &e) return false;
+        Release(p);
+        return true;
+    });
     if (btRigidBody* r = e.rigid()) {
         DropJointsOf(r);
         world_->removeRigidBody(r);
@@ -963,38 +967,66 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
 void World::TestTriggerPairs() {
     if (!lastSubStep_) return;
     const std::uint64_t coming = stamp_ + 1;
+    // Nothing comes or goes while the step runs: whether a side hears stays is looked up once
+    // for the pass.
+    const std::uint64_t hearing = Component::LivenessStamp() + 1;
+    const auto hearsStay = [hearing](Entry& e) {
+        if (e.hearsStamp != hearing) LookUpHearing(e, hearing);
+        return e.hearsTriggerStay;
+    };
     triggerPairs_.EraseIf([&](PairTable::Record& p) {
         Entry& a = *p.a;
         Entry& b = *p.b;
         // A trigger is never a body, so no joint exempts the pair (Bullet's checkCollideWith).
         const bool awake = AwakeNow(a) || AwakeNow(b);
-        if (awake) {
+        const bool posed = a.kind != Kind::Dynamic && b.kind != Kind::Dynamic;
+        // Most pairs are deep in each other (a trigger around its own object's parts): the
+        // balls inside both shapes overlap, so their boxes, which hold the shapes, overlap too.
+        if (awake && !(posed && BallsOverlap(a.placed, b.placed))) {
             if (!Overlap(ShapeBoxOf(a), ShapeBoxOf(b))) {
+                Release(p);
                 // Apart. Bullet's tree reports the pair again only when one of its boxes grows
                 // into the other: keep it while they overlap.
                 return !Intersect(LeafOf(a).volume, LeafOf(b).volume);
             }
             bool touching;
-            if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {
-                touching = BallsOverlap(a.placed, b.placed) || ShapesTouch(a.placed, b.placed);
+            if (posed) {
+                touching = ShapesTouch(a.placed, b.placed);
             } else {
                 PlacedShape scratchA, scratchB;
                 touching = ShapesTouch(PlacedNow(a, scratchA), PlacedNow(b, scratchB));
             }
-            if (!touching) return false;
+            if (!touching) {
+                Release(p);
+                return false;
+            }
         }
+        // Touching (or both asleep: nothing moved, the pair is as it was). A pair that stays
+        // touching, unheard, holds its record in `pairs_` (which CollectEvents then keeps
+        // without a stamp): nothing to do until it parts or a side hears it stay.
+        const bool heard = hearsStay(a) || hearsStay(b);
+        if (p.held && !heard) return false;
+        Release(p);
         PairTable::Record* r = pairs_.Find(a.id, b.id, p.hint);
-        // Both asleep: nothing moved, the pair is as it was.
-        if (!awake && !(r && r->trigger)) return false;
-        // Still touching since the last step, and nobody hears it stay: the pair's record only
-        // learns that this step found it too. Enters and heard stays go to CollectEvents.
-        if (r && r->trigger && !HearsStayNow(a, true) && !HearsStayNow(b, true)) {
+        const bool stays = r && r->trigger;
+        if (!awake && !stays) return false;
+        if (stays && !heard) {
+            // Touching since the last step: the record learns that this step found it too.
             r->stamp = coming;
+            r->held = p.held = true;
             return false;
         }
+        // Enters and heard stays go to CollectEvents.
         touchingTriggers_.emplace_back(&a, &b);
         return false;
     });
+}
+
+void World::Release(PairTable::Record& triggerPair) {
+    if (!triggerPair.held) return;
+    triggerPair.held = false;
+    if (PairTable::Record* r = pairs_.Find(triggerPair.idA, triggerPair.idB, triggerPair.hint))
+        r->held = false;
 }
 
 void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
@@ -1062,7 +1094,7 @@ void World::CollectEvents(std::vector<Event>& out) {
     // Then the pairs that stopped touching.
     const std::size_t exits = out.size();
     pairs_.EraseIf([&](const PairTable::Record& p) {
-        if (p.stamp == stamp_) return false;
+        if (p.stamp == stamp_ || p.held) return false;
         out.push_back(MakeEvent(Phase::Exit, p.trigger, *p.a, *p.b));
         return true;
     });

@@ -218,6 +218,9 @@ class World {
         return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
     }
     static void LookUpHearing(Entry& e, std::uint64_t now);
+    // The trigger pair (a record of `triggerPairs_`) no longer holds its record in `pairs_`:
+    // that record stays only while the steps stamp it.
+    void Release(PairTable::Record& triggerPair);
     // A stay reached the object's components: a default callback may have silenced one.
     static void ForgetHearing(GameObject& go);
     void CollectEvents(std::vector<Event>& out);
@@ -237,10 +240,14 @@ class World {
     std::vector<Entry*> dynamic_;
     std::vector<std::pair<int, Entry*>> writeOrder_;  // WriteBack's, kept to reuse its memory
     std::vector<std::unique_ptr<JointEntry>> joints_;
+    // The pairs that touched at the last step; a record is kept while the steps stamp it, or
+    // while its trigger pair holds it (`held`, see triggerPairs_).
     PairTable pairs_;
     // The pairs of triggers whose broadphase boxes overlap, as Bullet's tree reports them (its
     // own pair cache keeps only solid pairs): a pair leaves when its boxes part or a side
-    // leaves Bullet. `hint` finds the pair's record in `pairs_`.
+    // leaves Bullet. `hint` finds the pair's record in `pairs_`; `held` tells that record is
+    // held (its `held` is set too): the pair touches and nobody hears it stay, so the record
+    // stands without being stamped at each step.
     PairTable triggerPairs_;
     // Trigger pairs found touching by the latest sub-step (lower id first).
     std::vector<std::pair<Entry*, Entry*>> touchingTriggers_;
