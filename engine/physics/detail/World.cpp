@@ -602,8 +602,8 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         rotation = pose.rotation;
     }
     if (body) ApplyBodySettings(e, *body);
-    bool moved = Distance(position, e.position) > kTeleportDistance ||
-                 std::abs(Dot(rotation, e.rotation)) < 1.0f - 1e-6f;
+    const float went = Distance(position, e.position);
+    bool moved = went > kTeleportDistance || std::abs(Dot(rotation, e.rotation)) < 1.0f - 1e-6f;
     if (kind == Kind::Dynamic) {
         // The transform was moved by hand since the last write-back: teleport the body.
         if (!moved) return false;
@@ -618,6 +618,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         else
             e.object->setWorldTransform(PoseTransform(position, rotation));
     }
+    e.travel += went;
     e.position = position;
     e.rotation = rotation;
     MovePlaced(e.placed, position, rotation);
@@ -986,7 +987,8 @@ void World::TestTriggerPairs() {
     const std::uint64_t coming = stamp_ + 1;
     // Nothing comes or goes while the step runs: whether a side hears stays is looked up once
     // for the pass.
-    const std::uint64_t hearing = Component::LivenessStamp() + 1;
+    const std::uint64_t liveness = Component::LivenessStamp();
+    const std::uint64_t hearing = liveness + 1;
     const auto hearsStay = [hearing](Entry& e) {
         if (e.hearsStamp != hearing) LookUpHearing(e, hearing);
         return e.hearsTriggerStay;
@@ -994,12 +996,16 @@ void World::TestTriggerPairs() {
     triggerPairs_.EraseIf([&](PairTable::Record& p) {
         Entry& a = *p.a;
         Entry& b = *p.b;
+        // Held, its balls overlapping by more than the two shapes have moved since, and no
+        // component has come or gone (only that can make a side hear stays): still held.
+        if (p.held && p.stamp == liveness && a.travel + b.travel < p.until) return false;
         // A trigger is never a body, so no joint exempts the pair (Bullet's checkCollideWith).
         const bool awake = AwakeNow(a) || AwakeNow(b);
         const bool posed = a.kind != Kind::Dynamic && b.kind != Kind::Dynamic;
         // Most pairs are deep in each other (a trigger around its own object's parts): the
         // balls inside both shapes overlap, so their boxes, which hold the shapes, overlap too.
-        if (awake && !(posed && BallsOverlap(a.placed, b.placed))) {
+        const bool deep = awake && posed && BallsOverlap(a.placed, b.placed);
+        if (awake && !deep) {
             if (!Overlap(ShapeBoxOf(a), ShapeBoxOf(b))) {
                 Release(p);
                 // Apart. Bullet's tree reports the pair again only when one of its boxes grows
@@ -1022,19 +1028,27 @@ void World::TestTriggerPairs() {
         // touching, unheard, holds its record in `pairs_` (which CollectEvents then keeps
         // without a stamp): nothing to do until it parts or a side hears it stay.
         const bool heard = hearsStay(a) || hearsStay(b);
-        if (p.held && !heard) return false;
-        Release(p);
-        PairTable::Record* r = pairs_.Find(a.id, b.id, p.hint);
-        const bool stays = r && r->trigger;
-        if (!awake && !stays) return false;
-        if (stays && !heard) {
+        if (!(p.held && !heard)) {
+            Release(p);
+            PairTable::Record* r = pairs_.Find(a.id, b.id, p.hint);
+            const bool stays = r && r->trigger;
+            if (!awake && !stays) return false;
+            if (!stays || heard) {
+                // Enters and heard stays go to CollectEvents.
+                touchingTriggers_.emplace_back(&a, &b);
+                return false;
+            }
             // Touching since the last step: the record learns that this step found it too.
             r->stamp = coming;
             r->held = p.held = true;
-            return false;
         }
-        // Enters and heard stays go to CollectEvents.
-        touchingTriggers_.emplace_back(&a, &b);
+        if (deep) {
+            // How far the shapes may move before the balls could part (with room for
+            // rounding in the coordinates and in the distances summed).
+            const float slack = BallsOverlapBy(a.placed, b.placed);
+            p.until = a.travel + b.travel + (slack - 1e-3f - 1e-4f * slack);
+            p.stamp = liveness;
+        }
         return false;
     });
 }

@@ -83,9 +83,9 @@ TEST_F(UnheardStayTest, ALongUnheardTouchStillEndsWithAnExitAndIsHeardByANewList
         auto* zone = Sphere("Zone", {0, 0, 0}, 1.0f, true);
         auto* log = zone->gameObject().AddComponent<EnterExitLog>();
         auto* ball = Sphere("Ball", {0.3f, 0, 0}, 0.2f);
-        Frames(30);  // walking in place: both keep moving by a hair, so the pair stays awake
+        Frames(30);  // standing, then walking in place: moving by a hair keeps the pair awake
         for (int i = 0; i < 30; ++i) {
-            ball->transform().SetPosition({i % 2 ? 0.3f : 0.35f, 0, 0});
+            ball->transform().SetPosition({i % 2 ? 0.3f : 0.302f, 0, 0});
             Frames(1);
         }
         ASSERT_EQ(log->calls, Calls{"TriggerEnter:Ball"});
@@ -106,7 +106,7 @@ TEST_F(UnheardStayTest, AListenerJoiningALongUnheardTouchHearsItsStays) {
         zone->gameObject().AddComponent<EnterExitLog>();
         auto* ball = Sphere("Ball", {0.3f, 0, 0}, 0.2f);
         const auto frame = [&](int i) {
-            if (!still) ball->transform().SetPosition({i % 2 ? 0.3f : 0.35f, 0, 0});
+            if (!still) ball->transform().SetPosition({i % 2 ? 0.3f : 0.302f, 0, 0});
             Frames(1);
         };
         for (int i = 0; i < 60; ++i) frame(i);
