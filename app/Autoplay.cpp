@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
@@ -40,7 +39,6 @@ constexpr float kEdge = 40.0f;  // the hand keeps this far from the screen's edg
 // Priorities of the kinds of target.
 constexpr float kCarrier = 100, kStriker = 94, kEater = 98, kBoss = 85, kBurner = 80;
 constexpr float kExplosive = 68, kPerEnemyNearExplosive = 7, kStick = 12;
-constexpr float kBlastReach = 4.5f;  // a little inside the blast's five units
 // Spread of where the eye settles on a target: a base and a growth with distance (units).
 constexpr float kAimSpreadNear = 0.07f, kAimSpreadPerUnit = 0.0065f;
 // Held on a target this long without a shot, the eye looks again.
@@ -88,11 +86,15 @@ bool Sees(const engine::Camera& cam, Vec3 point, const engine::Transform* owner)
     Vec3 d = point - eye;
     float dist = d.Length();
     if (dist < 1e-3f) return true;
+    // Only what stands nearer than `cut` can hide the point, so the ray stops a little past it
+    // (the margin covers the rounding of where the walk enters a shape's box): the nearest hit
+    // before `cut` is the one the whole ray would find.
+    const float cut = dist - 0.3f;
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(eye, d / dist, hit, dist, engine::kAllLayers,
-                                  engine::QueryTriggerInteraction::Ignore))
+    if (!engine::Physics::Raycast(eye, d / dist, hit, cut + 1e-3f + 1e-4f * dist,
+                                  engine::kAllLayers, engine::QueryTriggerInteraction::Ignore))
         return true;
-    if (hit.distance >= dist - 0.3f) return true;
+    if (hit.distance >= cut) return true;
     return owner && hit.collider && IsUnder(&hit.collider->transform(), *owner);
 }
 
@@ -286,11 +288,7 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     if (data.AllNeutrals())
         for (const auto& n : *data.AllNeutrals())
             if (n->View() && !n->dead()) people.push_back(n->View()->transform().position());
-    auto nearestPerson = [&](Vec3 p) {
-        float best = std::numeric_limits<float>::infinity();
-        for (Vec3 q : people) best = std::min(best, engine::Distance(p, q));
-        return best;
-    };
+    auto nearestPerson = [&](Vec3 p) { return NearestDistance(p, people); };
 
     std::optional<Target> best;
     auto offer = [&](Target t) {
@@ -301,10 +299,16 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
     // Enemies seen lately, in the order they came.
     auto& known = known_;
     known.clear();
+    // Where the enemies a blast would take stand (not the boss), by their place in `known`.
+    reach_.Clear();
+    reachIndex_.clear();
     for (const auto& e : *data.AllEnemies()) {
         auto it = e->dead ? seen_.end() : seen_.find(e.get());  // a fall is seen at once
-        if (it != seen_.end() && now >= it->second.noticedAt)
+        if (it != seen_.end() && now >= it->second.noticedAt) {
             known.push_back({e.get(), &it->second});
+            reachIndex_.push_back(e->type == EnemyType::boss ? kNotInReach
+                                                             : reach_.Add(it->second.body));
+        }
     }
     for (auto [e, s] : known) {
         float p = 0;
@@ -333,12 +337,11 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
 
     // Explosives with several enemies in reach.
     engine::Camera* cam = engine::Camera::main();
-    auto explosive = [&](Vec3 at, const void* id, const Brakvale::Enemy* carrier) {
-        int count = carrier ? 1 : 0;
-        for (auto [e, s] : known)
-            if (e != carrier && e->type != EnemyType::boss &&
-                engine::Distance(s->body, at) < kBlastReach)
-                ++count;
+    // `carrier`: the place in `known` of the enemy holding it, if one does.
+    auto explosive = [&](Vec3 at, const void* id, std::size_t carrier) {
+        const bool carried = carrier < known.size();
+        int count =
+            (carried ? 1 : 0) + reach_.CountNear(at, carried ? reachIndex_[carrier] : kNotInReach);
         if (count >= 2 && cam && SeesExplosive(*cam, id, at, now))
             offer({at, kExplosive + kPerEnemyNearExplosive * static_cast<float>(count), id});
     };
@@ -348,18 +351,19 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget(double now) {
             if (!b || b->exploed || !b->gameObject().activeInHierarchy()) continue;
             auto& col = explosiveColliders_[b.Get()];
             if (!col) col = engine::HandleTo(b->GetComponent<engine::Collider>());
-            if (Live(col.Get())) explosive(CenterOf(*col), b.Get(), nullptr);
+            if (Live(col.Get())) explosive(CenterOf(*col), b.Get(), kNotInReach);
         }
     }
-    for (auto [e, s] : known) {
+    for (std::size_t k = 0; k < known.size(); ++k) {
         if (known.size() < 2) break;
+        const Brakvale::Enemy* e = known[k].first;
         auto* view = e->View().Get();
         auto* model = view ? view->model.Get() : nullptr;
         auto* stick = model ? model->dynamite.Get() : nullptr;
         if (!stick || stick->exploed || !stick->gameObject().activeInHierarchy()) continue;
         auto& col = explosiveColliders_[stick];
         if (!col) col = engine::HandleTo(stick->GetComponent<engine::Collider>());
-        if (Live(col.Get())) explosive(CenterOf(*col), stick, e);
+        if (Live(col.Get())) explosive(CenterOf(*col), stick, k);
     }
 
     if (best && best->id != targetId_) {

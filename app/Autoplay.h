@@ -21,6 +21,7 @@
 //
 // Seeded: its own random draws come from `seed`, so the same seed, data and flags replay.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -28,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/NearPoints.h"
 #include "engine/input/Input.h"
 #include "engine/math/Vec3.h"
 #include "engine/scene/Handle.h"
@@ -62,6 +64,9 @@ class Autoplay final : public engine::InputSource {
     // Lapses: a chance per second of looking away for a moment, the hand still.
     static constexpr float kLapsesPerSecond = 0.1f;
     static constexpr float kLapseMinSeconds = 0.6f, kLapseMaxSeconds = 1.8f;
+    // Enemies nearer than this to a balloon or a stick are counted as taken by its blast (a
+    // little inside the blast's five units).
+    static constexpr float kBlastReach = 4.5f;
 
     explicit Autoplay(std::uint64_t seed);
     engine::InputFrame Poll(double timeAfterAdvance) override;
@@ -115,6 +120,9 @@ class Autoplay final : public engine::InputSource {
     // Scratch of ChooseTarget: the townspeople's positions, the enemies seen lately.
     std::vector<engine::Vec3> people_;
     std::vector<std::pair<const Brakvale::Enemy*, const Seen*>> known_;
+    static constexpr std::size_t kNotInReach = static_cast<std::size_t>(-1);
+    NearPoints reach_{kBlastReach};        // the bodies of known_ a blast would take
+    std::vector<std::size_t> reachIndex_;  // by place in known_: the place in reach_
     const void* targetId_ = nullptr;
     double engageAt_ = 0;  // reaction time to a new target
     engine::Vec3 aimOffset_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -66,7 +67,12 @@ std::uint64_t AnimationClip::NextSerial() {
 float AnimationClip::ClipTime(float normalizedTime, bool loop) {
     if (!std::isfinite(normalizedTime) || normalizedTime <= 0) return 0;
     if (!loop) return std::min(normalizedTime, 1.0f);
-    float t = normalizedTime - std::floor(normalizedTime);
+    // The whole loops: below 2^23 the truncation (floor's bits for a positive number, without
+    // calling it), above that the number itself (it has no fraction left).
+    const float whole = normalizedTime < 8388608.0f
+                            ? static_cast<float>(static_cast<std::int32_t>(normalizedTime))
+                            : normalizedTime;
+    float t = normalizedTime - whole;
     // The end of a loop is its last pose, not its first.
     return t == 0 ? 1.0f : t;
 }

@@ -38,6 +38,7 @@ BodyPose::ClipBones& BodyPose::Bind(GameObject& body, const AnimationClip& clip,
                     if (bone < 0) bone = Find(body, clip.tracks[i].bones[k]);
                     if (bone < 0) c.lacksBones = true;
                 }
+            c.plannedFor = 0;  // (a bone found now has to be set)
         }
         return c;
     }
@@ -82,50 +83,66 @@ Transform* BodyPose::Posable(const Bone& b) {
     return b.raw->parent() == b.parent ? b.raw : nullptr;
 }
 
+void BodyPose::Plan(ClipBones& bound) const {
+    bound.writes.clear();
+    bound.rests.clear();
+    std::vector<bool> set(bones_.size(), false);
+    for (std::size_t i = bound.tracks.size(); i-- > 0;) {
+        const TrackBones& tb = bound.tracks[i];
+        for (int index : tb.bones) {
+            if (index < 0 || set[static_cast<std::size_t>(index)]) continue;
+            const auto bone = static_cast<std::size_t>(index);
+            set[bone] = true;
+            const Bone& b = bones_[bone];
+            const Vec3 centre = tb.pivot >= 0 ? tb.pivotPoint : b.restPosition;
+            bound.writes.push_back({bone, i, centre, b.restPosition - centre});
+        }
+    }
+    for (std::size_t bone = 0; bone < bones_.size(); ++bone)
+        if (!set[bone]) bound.rests.push_back(bone);
+    bound.plannedFor = bones_.size();
+}
+
 void BodyPose::Pose(Bone& b, Transform& t, Vec3 position, Quat rotation, std::uint32_t writer) {
     t.SetLocalPositionAndRotation(position, rotation);
     b.writer = writer;
     b.leftAt = t.ChangeCount();
 }
 
+void BodyPose::Rest(Bone& b) {
+    Transform* t = Posable(b);
+    if (!t || (b.writer == kRest && b.leftAt == t->ChangeCount())) return;
+    Pose(b, *t, b.restPosition, b.restRotation, kRest);
+}
+
 void BodyPose::Apply(GameObject& body, const AnimationClip* clip, const std::string& clipFile,
                      float time) {
-    for (auto& b : bones_) b.posed = false;
-    if (clip) {
-        ClipBones& bound = Bind(body, *clip, clipFile);
-        const auto& samples = bound.sampler->At(time);
-        // Last track first: where tracks share a bone the last one sets it, so the others are
-        // passed over.
-        for (std::size_t i = bound.tracks.size(); i-- > 0;) {
-            TrackBones& tb = bound.tracks[i];
-            const ClipSampler::TrackSample& sample = samples[i];
-            const Vec3 offset = sample.offset;
-            const bool sameSample =
-                tb.sampled && SameBits(sample.euler, tb.euler) && SameBits(offset, tb.offset);
-            tb.sampled = true;
-            tb.euler = sample.euler;
-            tb.offset = offset;
-            for (int index : tb.bones) {
-                if (index < 0) continue;
-                Bone& b = bones_[static_cast<std::size_t>(index)];
-                if (b.posed) continue;
-                Transform* t = Posable(b);
-                if (!t) continue;
-                b.posed = true;
-                if (sameSample && b.writer == tb.id && b.leftAt == t->ChangeCount()) continue;
-                const Quat& turn = sample.Turn();
-                const Vec3 centre = tb.pivot >= 0 ? tb.pivotPoint : b.restPosition;
-                Pose(b, *t, centre + turn * (b.restPosition - centre) + offset * tb.unit,
-                     turn * b.restRotation, tb.id);
-            }
-        }
+    if (!clip) {
+        for (auto& b : bones_) Rest(b);
+        return;
     }
-    for (auto& b : bones_) {
-        if (b.posed) continue;
+    ClipBones& bound = Bind(body, *clip, clipFile);
+    if (bound.plannedFor != bones_.size()) Plan(bound);
+    const auto& samples = bound.sampler->At(time);
+    for (std::size_t i = 0; i < bound.tracks.size(); ++i) {
+        TrackBones& tb = bound.tracks[i];
+        const ClipSampler::TrackSample& sample = samples[i];
+        tb.same =
+            tb.sampled && SameBits(sample.euler, tb.euler) && SameBits(sample.offset, tb.offset);
+        tb.sampled = true;
+        tb.euler = sample.euler;
+        tb.offset = sample.offset;
+    }
+    for (const Write& w : bound.writes) {
+        Bone& b = bones_[w.bone];
         Transform* t = Posable(b);
-        if (!t || (b.writer == kRest && b.leftAt == t->ChangeCount())) continue;
-        Pose(b, *t, b.restPosition, b.restRotation, kRest);
+        if (!t) continue;
+        const TrackBones& tb = bound.tracks[w.track];
+        if (tb.same && b.writer == tb.id && b.leftAt == t->ChangeCount()) continue;
+        const Quat& turn = samples[w.track].Turn();
+        Pose(b, *t, w.centre + turn * w.arm + tb.offset * tb.unit, turn * b.restRotation, tb.id);
     }
+    for (std::size_t bone : bound.rests) Rest(bones_[bone]);
 }
 
 }  // namespace engine

@@ -13,7 +13,8 @@
 // A bone is set only when that changes something: not when a later track of the clip sets it
 // anyway, nor when the track (or the rest) that set it last gives the same sample again and
 // nobody has moved it since (Transform::ChangeCount). Most frames then write each moving bone
-// once.
+// once. Which track sets which bone, and which bones go to rest, is worked out once per clip
+// and body, not every frame.
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +46,6 @@ class BodyPose {
         Vec3 restPosition;
         Quat restRotation;
         float height = 0;  // of its mesh along its own Y, scaled
-        bool posed = false;
         // Who set it last (a track's id, kRest, or kNobody) and the bone's ChangeCount just
         // after: while both hold, it still shows what that writer gave it.
         std::uint32_t writer = kNobody;
@@ -61,7 +61,14 @@ class BodyPose {
         std::vector<int> bones;
         std::uint32_t id = kNobody;  // unique on this body
         bool sampled = false;        // `euler` and `offset` hold its last sample on this body
+        bool same = false;           // this Apply's sample is that last one again
         Vec3 euler{}, offset{};
+    };
+    // A bone and the track that sets it (the last one naming it), with the centre it turns
+    // about and its rest position from there.
+    struct Write {
+        std::size_t bone = 0, track = 0;
+        Vec3 centre{}, arm{};
     };
     struct ClipBones {
         const AnimationClip* clip = nullptr;
@@ -70,15 +77,24 @@ class BodyPose {
         std::vector<TrackBones> tracks;
         bool lacksBones = false;           // some optional bone was not found
         std::uint64_t hierarchyStamp = 0;  // when it was last looked for
+        // In the order they are made: the tracks last first, each track's bones in order; then
+        // the body's other bones, at rest. Made for `plannedFor` bones (bones_ grows when another
+        // clip or a bone found late brings new ones).
+        std::vector<Write> writes;
+        std::vector<std::size_t> rests;
+        std::size_t plannedFor = 0;
     };
     // Index into bones_ of the bone at `path` (found and added on first use), or -1.
     int Find(GameObject& body, const std::string& path);
     ClipBones& Bind(GameObject& body, const AnimationClip& clip, const std::string& clipFile);
+    void Plan(ClipBones& bound) const;
     // The live transform of a bone still under the parent it had when bound, else null.
     static Transform* Posable(const Bone& b);
 
     // Sets a bone's local placement and remembers who did.
     static void Pose(Bone& b, Transform& t, Vec3 position, Quat rotation, std::uint32_t writer);
+    // Back to rest, unless it still is.
+    static void Rest(Bone& b);
 
     std::vector<Bone> bones_;
     std::vector<ClipBones> clips_;

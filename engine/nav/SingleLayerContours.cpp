@@ -2,6 +2,7 @@
 
 #include <Recast.h>
 #include <RecastAlloc.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,9 @@
 
 namespace engine::nav_detail {
 namespace {
+
+// Columns the side marking takes at a time.
+constexpr int kGroup = 8;
 
 // Points of a contour as Recast keeps them: x, y, z and a word of flags and neighbour region.
 using Points = std::vector<int>;
@@ -366,40 +370,75 @@ bool BuildSingleLayerContours(const rcCompactHeightfield& chf, float maxError, r
     const int w = chf.width, h = chf.height;
     if (chf.borderSize != 0 || w < 1 || h < 1) return false;
 
-    // Region id of each column's span (0 where none, and around the grid), and the guards.
+    // Region id of each column's span (0 where none, and around the grid), the sides along which
+    // it is linked (bit d for direction d), and the guards. Both grids have room past their last
+    // row for the stencil below to read whole groups of eight.
     const std::size_t pw = static_cast<std::size_t>(w) + 2;
-    std::vector<unsigned short> regionOf(pw * (static_cast<std::size_t>(h) + 2), 0);
+    const std::size_t padded = pw * (static_cast<std::size_t>(h) + 2) + kGroup;
+    std::vector<unsigned short> regionOf(padded, 0);
+    std::vector<unsigned char> sides(padded, 0);
     for (int z = 0; z < h; ++z) {
         const rcCompactCell* cells = &chf.cells[static_cast<std::size_t>(z) * w];
-        unsigned short* row = &regionOf[(static_cast<std::size_t>(z) + 1) * pw + 1];
+        const std::size_t at = (static_cast<std::size_t>(z) + 1) * pw + 1;
+        unsigned short* row = &regionOf[at];
+        unsigned char* linkedRow = &sides[at];
         for (int x = 0; x < w; ++x) {
             if (cells[x].count > 1) return false;
-            if (cells[x].count == 1) row[x] = chf.spans[cells[x].index].reg;
+            if (cells[x].count != 1) continue;
+            const rcCompactSpan& sp = chf.spans[cells[x].index];
+            row[x] = sp.reg;
             if (row[x] & RC_BORDER_REG) return false;
+            const unsigned int con = sp.con;
+            linkedRow[x] = static_cast<unsigned char>(
+                static_cast<unsigned int>((con & 0x3f) != RC_NOT_CONNECTED) |
+                static_cast<unsigned int>(((con >> 6) & 0x3f) != RC_NOT_CONNECTED) << 1 |
+                static_cast<unsigned int>(((con >> 12) & 0x3f) != RC_NOT_CONNECTED) << 2 |
+                static_cast<unsigned int>(((con >> 18) & 0x3f) != RC_NOT_CONNECTED) << 3);
         }
     }
 
     // The sides of each region span that do not lead to a linked span of the same region, and
     // the spans (row by row) where a contour may start: those with some sides of each kind.
+    // Eight columns at a time; only the spans with a bordering side are written (inside a
+    // region all four sides lead on, and the flags start at none).
     std::vector<unsigned char> flags(static_cast<std::size_t>(chf.spanCount), 0);
     std::vector<int> starts;
-    const auto linked = [](unsigned int con, int dir) {
-        return ((con >> (dir * 6)) & 0x3f) != 0x3f;
-    };
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(0xf);
+    const __m128i bit[4] = {_mm_set1_epi16(1), _mm_set1_epi16(2), _mm_set1_epi16(4),
+                            _mm_set1_epi16(8)};
     for (int z = 0; z < h; ++z) {
         const rcCompactCell* cells = &chf.cells[static_cast<std::size_t>(z) * w];
-        const unsigned short* row = &regionOf[(static_cast<std::size_t>(z) + 1) * pw + 1];
-        for (int x = 0; x < w; ++x) {
-            const unsigned short reg = row[x];
-            if (!reg) continue;
-            const unsigned int con = chf.spans[cells[x].index].con;
-            const unsigned int same =
-                static_cast<unsigned int>(linked(con, 0) && row[x - 1] == reg) |
-                static_cast<unsigned int>(linked(con, 1) && row[x + pw] == reg) << 1 |
-                static_cast<unsigned int>(linked(con, 2) && row[x + 1] == reg) << 2 |
-                static_cast<unsigned int>(linked(con, 3) && row[x - pw] == reg) << 3;
-            flags[cells[x].index] = static_cast<unsigned char>(same ^ 0xf);
-            if (same != 0 && same != 0xf) starts.push_back(x + z * w);
+        const std::size_t at = (static_cast<std::size_t>(z) + 1) * pw + 1;
+        const unsigned short* row = &regionOf[at];
+        const unsigned char* linkedRow = &sides[at];
+        for (int x = 0; x < w; x += kGroup) {
+            const auto load = [](const unsigned short* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            const __m128i reg = load(row + x);
+            // Directions 0..3: -x, +z, +x, -z.
+            const __m128i same = _mm_and_si128(
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(linkedRow + x)),
+                                  zero),
+                _mm_or_si128(
+                    _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(load(row + x - 1), reg), bit[0]),
+                                 _mm_and_si128(_mm_cmpeq_epi16(load(row + x + pw), reg), bit[1])),
+                    _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(load(row + x + 1), reg), bit[2]),
+                                 _mm_and_si128(_mm_cmpeq_epi16(load(row + x - pw), reg), bit[3]))));
+            // Lanes of a region span with a bordering side.
+            const __m128i border = _mm_andnot_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(reg, zero), _mm_cmpeq_epi16(same, all)),
+                _mm_cmpeq_epi16(zero, zero));
+            unsigned int lanes = static_cast<unsigned int>(_mm_movemask_epi8(border));
+            if (!lanes) continue;
+            alignas(16) unsigned short sameOf[kGroup];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sameOf), same);
+            for (int k = 0; k < kGroup && x + k < w; ++k) {
+                if (!(lanes >> (2 * k) & 1)) continue;
+                const unsigned int sm = sameOf[k];
+                flags[cells[x + k].index] = static_cast<unsigned char>(sm ^ 0xf);
+                if (sm != 0) starts.push_back(x + k + z * w);
+            }
         }
     }
 

@@ -17,7 +17,7 @@ bool LabelSingleLayerRegions(rcCompactHeightfield& chf, int minRegionArea) {
     // first run, which holds its first span row by row. Also the guards: one layer, one
     // walkable area type, the height range.
     struct Run {
-        int firstSpan, length;
+        int firstSpan, lastSpan;
     };
     std::vector<Run> runs;
     std::vector<int> parent;
@@ -30,41 +30,55 @@ bool LabelSingleLayerRegions(rcCompactHeightfield& chf, int minRegionArea) {
     std::vector<int> above(static_cast<std::size_t>(w), -1), current(above.size(), -1);
     int area = -1, ylo = 0xffff, yhi = 0;
     int joinedRun = -1, joinedAbove = -1;  // the last pair joined: most spans repeat it
+    // Read through locals: the stores into the run lists would otherwise make the compiler load
+    // the field's arrays again for every span.
+    const rcCompactCell* const cells = chf.cells;
+    const rcCompactSpan* const spans = chf.spans;
+    const unsigned char* const areas = chf.areas;
     for (int z = 0; z < h; ++z) {
-        const rcCompactCell* cells = &chf.cells[static_cast<std::size_t>(z) * w];
+        const rcCompactCell* row =
+            &cells[static_cast<std::size_t>(z) * static_cast<std::size_t>(w)];
+        const int* up = above.data();
+        int* here = current.data();
+        int run = -1;     // the run of the span at x - 1, if it has one
+        int before = -1;  // that span's index
         for (int x = 0; x < w; ++x) {
-            const rcCompactCell& cell = cells[x];
+            const rcCompactCell cell = row[x];
             if (cell.count > 1) return false;
-            int run = -1;
+            int next = -1;
             const int i = static_cast<int>(cell.index);
-            if (cell.count == 1 && chf.areas[i] != RC_NULL_AREA) {
-                if (area >= 0 && chf.areas[i] != area) return false;
-                area = chf.areas[i];
-                const rcCompactSpan& s = chf.spans[i];
+            if (cell.count == 1 && areas[i] != RC_NULL_AREA) {
+                if (areas[i] != area) {
+                    if (area >= 0) return false;
+                    area = areas[i];
+                }
+                const rcCompactSpan& s = spans[i];
                 ylo = std::min(ylo, static_cast<int>(s.y));
                 yhi = std::max(yhi, static_cast<int>(s.y));
-                // A link never leads out of the grid, so a linked -x or -z neighbour exists.
-                run = rcGetCon(s, 0) != RC_NOT_CONNECTED ? current[static_cast<std::size_t>(x - 1)]
-                                                         : -1;
-                if (run >= 0 && runs[static_cast<std::size_t>(run)].firstSpan +
-                                        runs[static_cast<std::size_t>(run)].length !=
-                                    i)
-                    return false;
-                if (run < 0) {
-                    run = static_cast<int>(runs.size());
-                    runs.push_back({i, 0});
-                    parent.push_back(run);
+                // A link never leads out of the grid, so a linked -x neighbour exists (and at
+                // x = 0 nothing is linked that way).
+                if (rcGetCon(s, 0) != RC_NOT_CONNECTED) next = run;
+                if (next >= 0) {
+                    if (before + 1 != i) return false;  // the run's spans follow each other
+                    runs[static_cast<std::size_t>(next)].lastSpan = i;
+                } else {
+                    // Spans stored row by row (as a field is built): each run starts past the
+                    // last; the regions are written in one pass over the spans below.
+                    if (!runs.empty() && i <= runs.back().lastSpan) return false;
+                    next = static_cast<int>(runs.size());
+                    runs.push_back({i, i});
+                    parent.push_back(next);
                 }
-                ++runs[static_cast<std::size_t>(run)].length;
-                const int up =
-                    rcGetCon(s, 3) != RC_NOT_CONNECTED ? above[static_cast<std::size_t>(x)] : -1;
-                if (up >= 0 && (run != joinedRun || up != joinedAbove)) {
-                    const int a = find(run), b = find(up);
+                const int u = rcGetCon(s, 3) != RC_NOT_CONNECTED ? up[x] : -1;
+                if (u >= 0 && (next != joinedRun || u != joinedAbove)) {
+                    const int a = find(next), b = find(u);
                     if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
-                    joinedRun = run, joinedAbove = up;
+                    joinedRun = next, joinedAbove = u;
                 }
+                before = i;
             }
-            current[static_cast<std::size_t>(x)] = run;
+            here[x] = next;
+            run = next;
         }
         std::swap(above, current);
     }
@@ -81,7 +95,8 @@ bool LabelSingleLayerRegions(rcCompactHeightfield& chf, int minRegionArea) {
             sizes.push_back(0);
         }
         piece[r] = piece[root];
-        sizes[static_cast<std::size_t>(piece[r])] += static_cast<std::size_t>(runs[r].length);
+        sizes[static_cast<std::size_t>(piece[r])] +=
+            static_cast<std::size_t>(runs[r].lastSpan - runs[r].firstSpan + 1);
     }
 
     // Pieces below the minimum area lose their region; the rest are numbered from 1 in order.
@@ -89,12 +104,14 @@ bool LabelSingleLayerRegions(rcCompactHeightfield& chf, int minRegionArea) {
     unsigned short next = 0;
     for (std::size_t p = 0; p < sizes.size(); ++p)
         if (sizes[p] >= static_cast<std::size_t>(std::max(minRegionArea, 0))) regionOf[p] = ++next;
-    for (int i = 0; i < chf.spanCount; ++i) chf.spans[i].reg = 0;
+    // Runs come in the order of their spans; the spans between them have no region.
+    int i = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
+        for (; i < runs[r].firstSpan; ++i) chf.spans[i].reg = 0;
         const unsigned short reg = regionOf[static_cast<std::size_t>(piece[r])];
-        rcCompactSpan* s = &chf.spans[runs[r].firstSpan];
-        for (int k = 0; k < runs[r].length; ++k) s[k].reg = reg;
+        for (; i <= runs[r].lastSpan; ++i) chf.spans[i].reg = reg;
     }
+    for (; i < chf.spanCount; ++i) chf.spans[i].reg = 0;
     chf.borderSize = 0;
     chf.maxRegions = next;
     return true;

@@ -4,6 +4,7 @@
 #include <RecastAlloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +54,17 @@ void ErodeNear(unsigned char* d, const unsigned char* l, int w, int h, unsigned 
                                      static_cast<unsigned char>(down[x - 1] + 3)));
         sweepRow(r, 1);
     }
+}
+
+// Whether this compiler lays out a compact cell's bit-fields as one word with the span index in
+// its low 24 bits and the count above: then a cell is written as that word.
+bool CellIsOneWord() {
+    rcCompactCell probe;
+    probe.index = 0x123456;
+    probe.count = 1;
+    std::uint32_t word = 0;
+    std::memcpy(&word, &probe, sizeof word);
+    return sizeof(rcCompactCell) == sizeof word && word == (0x123456u | 1u << 24);
 }
 
 }  // namespace
@@ -226,25 +238,34 @@ bool SingleSpanField::BuildEroded(const rcConfig& cfg, rcCompactHeightfield& chf
         rcFree(cells), rcFree(spans), rcFree(areas);
         return false;
     }
-    unsigned int con[16];  // Recast's packed connections for each set of links
+    // A span for each set of links, with Recast's packed connections: only its floor differs
+    // from column to column.
+    rcCompactSpan spanFor[16];
     for (unsigned int links4 = 0; links4 < 16; ++links4) {
-        con[links4] = 0;
+        unsigned int con = 0;
         for (unsigned int dir = 0; dir < 4; ++dir)
             if (!((links4 >> dir) & 1))
-                con[links4] |= static_cast<unsigned int>(RC_NOT_CONNECTED) << (dir * 6);
+                con |= static_cast<unsigned int>(RC_NOT_CONNECTED) << (dir * 6);
+        rcCompactSpan& s = spanFor[links4];
+        s.y = 0;
+        s.reg = 0;
+        s.con = con;
+        s.h = kSpanHeight;
     }
+    static const bool oneWord = CellIsOneWord();
     unsigned int idx = 0;
     for (std::size_t c = 0; c < n; ++c) {
-        rcCompactCell cell;
-        cell.index = idx;
-        cell.count = area[c] != RC_NULL_AREA;
-        cells[c] = cell;
-        if (area[c] == RC_NULL_AREA) continue;
-        rcCompactSpan s;
+        const bool walkable = area[c] != RC_NULL_AREA;
+        if (oneWord) {
+            const std::uint32_t word = idx | static_cast<std::uint32_t>(walkable) << 24;
+            std::memcpy(&cells[c], &word, sizeof word);
+        } else {
+            cells[c].index = idx;
+            cells[c].count = walkable;
+        }
+        if (!walkable) continue;
+        rcCompactSpan s = spanFor[l[c]];
         s.y = top[c];
-        s.reg = 0;
-        s.h = kSpanHeight;
-        s.con = con[l[c]];
         spans[idx] = s;
         areas[idx] = d[c] < threshold ? static_cast<unsigned char>(RC_NULL_AREA) : area[c];
         ++idx;

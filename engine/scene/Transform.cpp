@@ -50,6 +50,7 @@ Transform* Transform::Find(const std::string& path) const {
 
 void Transform::ForgetTree(std::uint8_t parts) {
     known_ &= static_cast<std::uint8_t>(~parts);
+    ++placementChanges_;
     const auto below = static_cast<std::uint8_t>(parts | kPositionKnown);
     for (Transform* child : childTransforms_) child->Forget(below);
 }
@@ -85,6 +86,13 @@ Vec3 Transform::WorkOutScale() const {
     worldScale_ = parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
     known_ |= kScaleKnown;
     return worldScale_;
+}
+
+void Transform::WorkOutPlacement() const {
+    // Scale and rotation first: the position is worked out from the parent's three parts.
+    lossyScale();
+    rotation();
+    position();
 }
 
 Vec3 Transform::LocalPositionFor(Vec3 world) const {

@@ -99,11 +99,12 @@ class Transform final : public ComponentOf<Transform> {
 
     // Changes whenever this transform's world placement may have changed: its own or an
     // ancestor's local placement, or its parent. Lets services skip work for what stood still.
+    // Constant time: the world placement is worked out here if it is not known, so that every
+    // later change, forgetting it, reaches this transform and counts (forgetting stops where
+    // nothing is known).
     std::uint64_t PlacementStamp() const {
-        std::uint64_t n = 1469598103934665603ull;
-        for (const Transform* t = this; t; t = t->parent_)
-            n = (n ^ t->changes_ ^ reinterpret_cast<std::uintptr_t>(t)) * 1099511628211ull;
-        return n;
+        if ((known_ & kAllKnown) != kAllKnown) WorkOutPlacement();
+        return placementChanges_;
     }
 
   private:
@@ -132,12 +133,14 @@ class Transform final : public ComponentOf<Transform> {
     Vec3 WorkOutPosition() const;
     Quat WorkOutRotation() const;
     Vec3 WorkOutScale() const;
+    void WorkOutPlacement() const;
 
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::uint64_t changes_ = 0;
+    std::uint64_t placementChanges_ = 0;  // times the world placement was forgotten
     // World placement as last worked out (the same arithmetic as from scratch, so the same
     // bits); known_ says which parts are up to date. A rotation or scale is known only while
     // the parent's is, a position only while all three of the parent's are.

@@ -206,8 +206,8 @@ void ConstraintSolver::convertJoints(btTypedConstraint** constraints, int numCon
         const int count = m_tmpConstraintSizesPool[i].m_numConstraintRows;
         if (count) {
             btTypedConstraint& joint = *constraints[i];
-            const int a = getOrInitSolverBody(joint.getRigidBodyA(), info.m_timeStep);
-            const int b = getOrInitSolverBody(joint.getRigidBodyB(), info.m_timeStep);
+            const int a = SolverBodyOf(joint.getRigidBodyA(), info.m_timeStep);
+            const int b = SolverBodyOf(joint.getRigidBodyB(), info.m_timeStep);
             SetUpJointRows(&m_tmpSolverNonContactConstraintPool[row], joint, count, a, b, info);
         }
         row += count;

@@ -20,6 +20,9 @@ class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
                                           btIDebugDraw* debugDrawer) override;
     void convertJoints(btTypedConstraint** constraints, int numConstraints,
                        const btContactSolverInfo& info) override;
+    // Contact rows (ContactRows.cpp).
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds,
+                         const btContactSolverInfo& info) override;
     btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                   btPersistentManifold** manifolds, int numManifolds,
                                   btTypedConstraint** constraints, int numConstraints,
@@ -35,6 +38,19 @@ class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
     // One joint's rows, as Bullet's convertJoint sets them up.
     void SetUpJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count, int bodyA,
                         int bodyB, const btContactSolverInfo& info);
+    // Bullet's getOrInitSolverBody, without the call for a body converted already.
+    int SolverBodyOf(btCollisionObject& body, btScalar timeStep) {
+        const int id = body.getCompanionId();
+        return id >= 0 ? id : getOrInitSolverBody(body, timeStep);
+    }
+    // Bullet's convertContact and its row set-ups, for manifolds whose points are all plain.
+    void ConvertPlainContact(btPersistentManifold& manifold, const btContactSolverInfo& info);
+    void SetUpContactRow(btSolverConstraint& row, int idA, int idB, btManifoldPoint& cp,
+                         const btContactSolverInfo& info, btScalar& relaxation,
+                         const btVector3& relPos1, const btVector3& relPos2);
+    void SetUpFrictionRow(btSolverConstraint& row, const btVector3& normalAxis, int idA, int idB,
+                          const btManifoldPoint& cp, const btVector3& relPos1,
+                          const btVector3& relPos2, btScalar relaxation);
     // The passes may run on SolverPasses: plain order, and no joint that solves itself.
     static bool PassesAreOurs(btTypedConstraint** constraints, int numConstraints,
                               const btContactSolverInfo& info);

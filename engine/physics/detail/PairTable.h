@@ -18,11 +18,17 @@ class PairTable {
         Entry* a = nullptr;
         Entry* b = nullptr;
         bool trigger = false;
+        // Free for the table's owner: whether the record stands without a stamp at each step
+        // (see World::TestTriggerPairs).
+        bool held = false;
         // Free for the table's owner: the step that last found the pair touching, and where
         // the pair's record in another table was last found (a Find hint).
         int hint = 0;
         std::uint64_t stamp = 0;
         std::uint32_t hash = 0;  // the table's own: where the pair's probe run starts
+        // Free for the table's owner: a bound on what the pair's sides may do before the
+        // pair must be looked at again.
+        double until = 0;
     };
 
     // The record of the pair, made (zeroed but for the ids) when it was not there; `made`
@@ -38,14 +44,17 @@ class PairTable {
         return FindAndHint(idA, idB, hint);
     }
 
-    // Erases every record for which drop(record) is true; drop sees each record once.
+    // Erases every record for which drop(record) is true; drop sees each record once and
+    // adds no record to this table.
     template <class Drop>
     void EraseIf(Drop drop) {
-        for (std::size_t i = 0; i < records_.size();) {
-            if (drop(records_[i]))
+        for (std::size_t i = 0, n = records_.size(); i < n;) {
+            if (drop(records_[i])) {
                 EraseAt(i);
-            else
+                --n;
+            } else {
                 ++i;
+            }
         }
     }
     std::size_t size() const { return records_.size(); }

@@ -27,40 +27,33 @@ class Ray {
         : origin_(_mm_setr_ps(from.x(), from.y(), from.z(), 0.0f)),
           inverse_(_mm_setr_ps(cb.m_rayDirectionInverse.x(), cb.m_rayDirectionInverse.y(),
                                cb.m_rayDirectionInverse.z(), 0.0f)),
-          nearIsMax_(_mm_castsi128_ps(_mm_setr_epi32(cb.m_signs[0] ? -1 : 0, cb.m_signs[1] ? -1 : 0,
-                                                     cb.m_signs[2] ? -1 : 0, 0))),
           lambdaMax_(maxLength) {}
 
-    // Bullet's btRayAabb2 step for step (the same operations on the same numbers, the three
-    // axes' slab distances worked out side by side), so that the boxes let in are exactly
-    // Bullet's; `enter` is where the ray enters the box.
+    // Bullet's btRayAabb2 with the three axes side by side: per axis the distances to the two
+    // slab planes, worked out as Bullet does (the nearer is the smaller, whichever way the ray
+    // runs); the box is entered when the farthest near plane comes before the nearest far one,
+    // which is what Bullet's tests, one axis after another, ask. So the boxes let in are
+    // exactly Bullet's; `enter` is where the ray enters the box.
     bool Enters(const btDbvtNode* node, float& enter) const {
         const __m128 lo = _mm_loadu_ps(&node->volume.Mins().x());
         const __m128 hi = _mm_loadu_ps(&node->volume.Maxs().x());
-        const __m128 nearSide =
-            _mm_or_ps(_mm_and_ps(nearIsMax_, hi), _mm_andnot_ps(nearIsMax_, lo));
-        const __m128 farSide = _mm_or_ps(_mm_and_ps(nearIsMax_, lo), _mm_andnot_ps(nearIsMax_, hi));
-        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(nearSide, origin_), inverse_);
-        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(farSide, origin_), inverse_);
-        float tmin = _mm_cvtss_f32(t0);
-        float tmax = _mm_cvtss_f32(t1);
-        const float tymin = _mm_cvtss_f32(_mm_shuffle_ps(t0, t0, 1));
-        const float tymax = _mm_cvtss_f32(_mm_shuffle_ps(t1, t1, 1));
-        if (tmin > tymax || tymin > tmax) return false;
-        if (tymin > tmin) tmin = tymin;
-        if (tymax < tmax) tmax = tymax;
-        const float tzmin = _mm_cvtss_f32(_mm_shuffle_ps(t0, t0, 2));
-        const float tzmax = _mm_cvtss_f32(_mm_shuffle_ps(t1, t1, 2));
-        if (tmin > tzmax || tzmin > tmax) return false;
-        if (tzmin > tmin) tmin = tzmin;
-        if (tzmax < tmax) tmax = tzmax;
+        const __m128 ta = _mm_mul_ps(_mm_sub_ps(lo, origin_), inverse_);
+        const __m128 tb = _mm_mul_ps(_mm_sub_ps(hi, origin_), inverse_);
+        // x, y, z, x: the fourth lane repeats the first.
+        __m128 t0 = _mm_min_ps(ta, tb), t1 = _mm_max_ps(ta, tb);
+        t0 = _mm_shuffle_ps(t0, t0, _MM_SHUFFLE(0, 2, 1, 0));
+        t1 = _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(0, 2, 1, 0));
+        t0 = _mm_max_ps(t0, _mm_shuffle_ps(t0, t0, _MM_SHUFFLE(1, 0, 3, 2)));
+        t1 = _mm_min_ps(t1, _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(1, 0, 3, 2)));
+        t0 = _mm_max_ps(t0, _mm_shuffle_ps(t0, t0, _MM_SHUFFLE(2, 3, 0, 1)));
+        t1 = _mm_min_ps(t1, _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(2, 3, 0, 1)));
+        const float tmin = _mm_cvtss_f32(t0), tmax = _mm_cvtss_f32(t1);
         enter = tmin;
-        return tmin < lambdaMax_ && tmax > 0.0f;
+        return tmin <= tmax && tmin < lambdaMax_ && tmax > 0.0f;
     }
 
   private:
     __m128 origin_, inverse_;
-    __m128 nearIsMax_;  // lanes whose ray runs toward smaller values: it enters at the max
     float lambdaMax_;
 };
 

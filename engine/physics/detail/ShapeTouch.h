@@ -45,7 +45,16 @@ bool ShapesTouch(const PlacedShape& a, const PlacedShape& b);
 // shapes overlap by more than rounding could blur, they touch.
 inline bool BallsOverlap(const PlacedShape& a, const PlacedShape& b) {
     const float deep = (a.inner + b.inner) * (1.0f - 1e-4f);
-    return (a.position - b.position).SqrLength() < deep * deep;
+    // Coordinate by coordinate, as (a.position - b.position).SqrLength() (fewer instructions
+    // than building the vector in the pair loops).
+    const float x = a.position.x - b.position.x, y = a.position.y - b.position.y,
+                z = a.position.z - b.position.z;
+    return x * x + y * y + z * z < deep * deep;
+}
+// By how much the balls of BallsOverlap overlap (negative when they do not): how far the
+// shapes may move, both together, before they could part.
+inline float BallsOverlapBy(const PlacedShape& a, const PlacedShape& b) {
+    return (a.inner + b.inner) * (1.0f - 1e-4f) - Distance(a.position, b.position);
 }
 
 }  // namespace engine::physics_detail

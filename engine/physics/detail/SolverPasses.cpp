@@ -31,34 +31,22 @@ void KeepResidual(btScalar& largest, btScalar residual) {
 
 }  // namespace
 
-void SolverPasses::TakeRows(const btConstraintArray& from,
+void SolverPasses::TakeRows(btConstraintArray& from,
                             const btAlignedObjectArray<btSolverBody>& bodies, Rows& to) {
     to.count = from.size();
     if (to.storage.size() < static_cast<std::size_t>(to.count)) to.storage.resize(to.count);
     for (int i = 0; i < to.count; ++i) {
-        const btSolverConstraint& c = from[i];
+        btSolverConstraint& c = from[i];
         Row& r = to.storage[i];
-        r.normal1 = Xyz(c.m_contactNormal1);
-        r.turn1 = Xyz(c.m_relpos1CrossNormal);
-        r.normal2 = Xyz(c.m_contactNormal2);
-        r.turn2 = Xyz(c.m_relpos2CrossNormal);
         // Bullet's internalApplyImpulse is handed normal * the body's inverse mass.
-        r.linear1 = _mm_mul_ps(r.normal1, Xyz(bodies[c.m_solverBodyIdA].internalGetInvMass()));
-        r.linear2 = _mm_mul_ps(r.normal2, Xyz(bodies[c.m_solverBodyIdB].internalGetInvMass()));
-        r.angular1 = Xyz(c.m_angularComponentA);
-        r.angular2 = Xyz(c.m_angularComponentB);
+        r.linear1 = _mm_mul_ps(Xyz(c.m_contactNormal1),
+                               Xyz(bodies[c.m_solverBodyIdA].internalGetInvMass()));
+        r.linear2 = _mm_mul_ps(Xyz(c.m_contactNormal2),
+                               Xyz(bodies[c.m_solverBodyIdB].internalGetInvMass()));
+        r.c = &c;
         r.a = &bodies_[c.m_solverBodyIdA];
         r.b = &bodies_[c.m_solverBodyIdB];
         r.inverseJacobian = 1.0 / static_cast<double>(c.m_jacDiagABInv);
-        r.rhs = c.m_rhs;
-        r.cfm = c.m_cfm;
-        r.jacobian = c.m_jacDiagABInv;
-        r.lower = c.m_lowerLimit;
-        r.upper = c.m_upperLimit;
-        r.applied = c.m_appliedImpulse;
-        r.friction = c.m_friction;
-        r.pushedBy = c.m_frictionIndex;
-        r.passes = c.m_overrideNumSolverIterations;
     }
 }
 
@@ -91,17 +79,6 @@ void SolverPasses::Give(const Pools& pools) const {
         PutXyz(s.internalGetDeltaLinearVelocity(), bodies_[i].linear);
         PutXyz(s.internalGetDeltaAngularVelocity(), bodies_[i].angular);
     }
-    auto give = [](const Rows& from, btConstraintArray& to) {
-        for (int i = 0; i < from.count; ++i) {
-            to[i].m_appliedImpulse = from.storage[i].applied;
-            to[i].m_lowerLimit = from.storage[i].lower;
-            to[i].m_upperLimit = from.storage[i].upper;
-        }
-    };
-    give(joints_, pools.joints);
-    give(contacts_, pools.contacts);
-    give(friction_, pools.friction);
-    give(rolling_, pools.rolling);
 }
 
 // Bullet's row step (btSequentialImpulseConstraintSolver's scalar reference): the dot products
@@ -110,40 +87,44 @@ void SolverPasses::Give(const Pools& pools) const {
 // factor); the residual in double.
 template <bool kUpperLimit>
 [[gnu::always_inline]] inline btScalar SolverPasses::Solve(Row& r) {
+    btSolverConstraint& c = *r.c;
     Body& a = *r.a;
     Body& b = *r.b;
-    const float applied = r.applied;
-    float delta = r.rhs - applied * r.cfm;
-    const __m128 p0 = _mm_mul_ps(r.normal1, a.linear), p1 = _mm_mul_ps(r.turn1, a.angular);
-    const __m128 p2 = _mm_mul_ps(r.normal2, b.linear), p3 = _mm_mul_ps(r.turn2, b.angular);
+    const float applied = c.m_appliedImpulse;
+    float delta = c.m_rhs - applied * c.m_cfm;
+    // Bullet's rows lie on 16 bytes; their w lanes stay out of the sums below.
+    const __m128 p0 = _mm_mul_ps(_mm_load_ps(c.m_contactNormal1.m_floats), a.linear);
+    const __m128 p1 = _mm_mul_ps(_mm_load_ps(c.m_relpos1CrossNormal.m_floats), a.angular);
+    const __m128 p2 = _mm_mul_ps(_mm_load_ps(c.m_contactNormal2.m_floats), b.linear);
+    const __m128 p3 = _mm_mul_ps(_mm_load_ps(c.m_relpos2CrossNormal.m_floats), b.angular);
     // Transposed: x, y and z of the four products, one vector each.
     const __m128 t0 = _mm_unpacklo_ps(p0, p1), t1 = _mm_unpacklo_ps(p2, p3);
     const __m128 t2 = _mm_unpackhi_ps(p0, p1), t3 = _mm_unpackhi_ps(p2, p3);
     const __m128 dots =
         _mm_add_ps(_mm_add_ps(_mm_movelh_ps(t0, t1), _mm_movehl_ps(t1, t0)), _mm_movelh_ps(t2, t3));
     const __m128 speeds = _mm_add_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
-    delta -= _mm_cvtss_f32(speeds) * r.jacobian;
-    delta -= _mm_cvtss_f32(_mm_movehl_ps(speeds, speeds)) * r.jacobian;
+    delta -= _mm_cvtss_f32(speeds) * c.m_jacDiagABInv;
+    delta -= _mm_cvtss_f32(_mm_movehl_ps(speeds, speeds)) * c.m_jacDiagABInv;
     const float sum = applied + delta;
-    if (sum < r.lower) {
-        delta = r.lower - applied;
-        r.applied = r.lower;
-    } else if (kUpperLimit && sum > r.upper) {
-        delta = r.upper - applied;
-        r.applied = r.upper;
+    if (sum < c.m_lowerLimit) {
+        delta = c.m_lowerLimit - applied;
+        c.m_appliedImpulse = c.m_lowerLimit;
+    } else if (kUpperLimit && sum > c.m_upperLimit) {
+        delta = c.m_upperLimit - applied;
+        c.m_appliedImpulse = c.m_upperLimit;
     } else {
-        r.applied = sum;
+        c.m_appliedImpulse = sum;
     }
     const __m128 impulse = _mm_set1_ps(delta);
     if (a.moves) {
         a.linear = _mm_add_ps(a.linear, _mm_mul_ps(_mm_mul_ps(r.linear1, impulse), a.linearFactor));
-        a.angular =
-            _mm_add_ps(a.angular, _mm_mul_ps(r.angular1, _mm_mul_ps(impulse, a.angularFactor)));
+        a.angular = _mm_add_ps(a.angular, _mm_mul_ps(_mm_load_ps(c.m_angularComponentA.m_floats),
+                                                     _mm_mul_ps(impulse, a.angularFactor)));
     }
     if (b.moves) {
         b.linear = _mm_add_ps(b.linear, _mm_mul_ps(_mm_mul_ps(r.linear2, impulse), b.linearFactor));
-        b.angular =
-            _mm_add_ps(b.angular, _mm_mul_ps(r.angular2, _mm_mul_ps(impulse, b.angularFactor)));
+        b.angular = _mm_add_ps(b.angular, _mm_mul_ps(_mm_load_ps(c.m_angularComponentB.m_floats),
+                                                     _mm_mul_ps(impulse, b.angularFactor)));
     }
     return static_cast<btScalar>(static_cast<double>(delta) * r.inverseJacobian);
 }
@@ -151,23 +132,25 @@ template <bool kUpperLimit>
 btScalar SolverPasses::Pass(int iteration, int iterations) {
     btScalar residual = 0;
     for (Row& r : joints_)
-        if (iteration < r.passes) KeepResidual(residual, Solve<true>(r));
+        if (iteration < r.c->m_overrideNumSolverIterations) KeepResidual(residual, Solve<true>(r));
     if (iteration >= iterations) return residual;
     for (Row& r : contacts_) KeepResidual(residual, Solve<false>(r));
     for (Row& r : friction_) {
-        const btScalar pushed = contacts_.storage[r.pushedBy].applied;
+        btSolverConstraint& c = *r.c;
+        const btScalar pushed = contacts_.storage[c.m_frictionIndex].c->m_appliedImpulse;
         if (!(pushed > btScalar(0))) continue;
-        r.lower = -(r.friction * pushed);
-        r.upper = r.friction * pushed;
+        c.m_lowerLimit = -(c.m_friction * pushed);
+        c.m_upperLimit = c.m_friction * pushed;
         KeepResidual(residual, Solve<true>(r));
     }
     for (Row& r : rolling_) {
-        const btScalar pushed = contacts_.storage[r.pushedBy].applied;
+        btSolverConstraint& c = *r.c;
+        const btScalar pushed = contacts_.storage[c.m_frictionIndex].c->m_appliedImpulse;
         if (!(pushed > btScalar(0))) continue;
-        btScalar most = r.friction * pushed;
-        if (most > r.friction) most = r.friction;
-        r.lower = -most;
-        r.upper = most;
+        btScalar most = c.m_friction * pushed;
+        if (most > c.m_friction) most = c.m_friction;
+        c.m_lowerLimit = -most;
+        c.m_upperLimit = most;
         KeepResidual(residual, Solve<true>(r));
     }
     return residual;

@@ -1,10 +1,11 @@
 #pragma once
-// The solver's passes over the rows of one solver call, run on a copy of the rows laid out for
-// them. Each copied row points straight at its two bodies' speed changes (kept side by side),
-// carries its bodies' linear share of an impulse (Bullet multiplies it out again for every row
-// at every pass) and the inverse of its effective mass in double (Bullet divides at every row
-// of every pass). The passes do Bullet's operations on the same numbers in Bullet's order, so
-// the impulses and speed changes given back are the same bit for bit.
+// The solver's passes over the rows of one solver call. The bodies' speed changes are copied side
+// by side, and each row gets a small record beside it that points straight at its two bodies,
+// carries their linear share of an impulse (Bullet multiplies it out again for every row at
+// every pass) and the inverse of the row's effective mass in double (Bullet divides at every
+// row of every pass). The passes do Bullet's operations on the same numbers in Bullet's order,
+// so the impulses (kept in Bullet's rows) and the speed changes given back are the same bit for
+// bit.
 
 #include <btBulletDynamicsCommon.h>
 #include <emmintrin.h>
@@ -27,15 +28,15 @@ class SolverPasses {
         const btAlignedObjectArray<int>& frictionOrder;
     };
 
-    // Copies the rows and bodies. False, with nothing taken, when a pass would not visit the
-    // rows in the order they are stored (Bullet's shuffled passes).
+    // Copies the bodies and makes the rows' records. False, with nothing taken, when a pass would
+    // not visit the rows in the order they are stored (Bullet's shuffled passes).
     bool Take(const Pools& pools);
     // One pass over every row, as Bullet's solveSingleIteration without shuffling: the joint
     // rows (those still solved at this pass), then, while `iteration` is below `iterations`,
     // the contacts, the friction each bounded by what its contact pushes now, and the rolling
     // friction. Returns the largest squared residual, as Bullet keeps it.
     btScalar Pass(int iteration, int iterations);
-    // Writes the impulses, friction limits and speed changes back where they were taken from.
+    // Writes the speed changes back where they were taken from.
     void Give(const Pools& pools) const;
 
   private:
@@ -45,17 +46,14 @@ class SolverPasses {
         bool moves;  // Bullet gives impulses only to bodies it has an original body for
     };
     struct alignas(16) Row {
-        __m128 normal1, turn1, normal2, turn2;        // the row's Jacobian
-        __m128 linear1, angular1, linear2, angular2;  // what an impulse does to each body
+        __m128 linear1, linear2;  // what an impulse does to each body's speed
+        btSolverConstraint* c;
         Body* a;
         Body* b;
         double inverseJacobian;  // 1 / m_jacDiagABInv, as Bullet works it out for a residual
-        float rhs, cfm, jacobian, lower, upper, applied, friction;
-        int pushedBy;  // friction: the row of its contact
-        int passes;    // joints: the passes that solve it
     };
 
-    // Rows of one kind. The storage only grows: rows are set whole before each use.
+    // Records of one kind of row. The storage only grows: records are set whole before use.
     struct Rows {
         std::vector<Row> storage;
         int count = 0;
@@ -63,7 +61,7 @@ class SolverPasses {
         Row* end() { return storage.data() + count; }
     };
 
-    void TakeRows(const btConstraintArray& from, const btAlignedObjectArray<btSolverBody>& bodies,
+    void TakeRows(btConstraintArray& from, const btAlignedObjectArray<btSolverBody>& bodies,
                   Rows& to);
     template <bool kUpperLimit>
     static btScalar Solve(Row& r);

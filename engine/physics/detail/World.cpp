@@ -404,7 +404,7 @@ World::World()
     dispatcher_->setNearCallback(&World::NearCallback);
     RegisterRoundContacts(*dispatcher_);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                             config_.get());
+                                             config_.get(), &toBox_);
     world_->setGravity(ToBt(gravity_));
     // Six solver passes, as the engine the game was tuned on uses by default: thrown ragdolls
     // are frozen two seconds after the blast, so Bullet's ten passes only made them stiffer.
@@ -602,8 +602,8 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         rotation = pose.rotation;
     }
     if (body) ApplyBodySettings(e, *body);
-    bool moved = Distance(position, e.position) > kTeleportDistance ||
-                 std::abs(Dot(rotation, e.rotation)) < 1.0f - 1e-6f;
+    const float went = Distance(position, e.position);
+    bool moved = went > kTeleportDistance || std::abs(Dot(rotation, e.rotation)) < 1.0f - 1e-6f;
     if (kind == Kind::Dynamic) {
         // The transform was moved by hand since the last write-back: teleport the body.
         if (!moved) return false;
@@ -618,6 +618,7 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
         else
             e.object->setWorldTransform(PoseTransform(position, rotation));
     }
+    e.travel += went;
     e.position = position;
     e.rotation = rotation;
     MovePlaced(e.placed, position, rotation);
@@ -631,7 +632,14 @@ bool World::Refresh(Entry& e, std::vector<GameObject*>* released, bool lookUp) {
 
 void World::FitBox(Entry& e) {
     e.box = BoundsOf(e.placed, gContactBreakingThreshold);
-    if (e.boxCurrent && Contains(e.fat, e.box)) return;
+    if (e.boxCurrent && Contains(e.fat, e.box)) {
+        // The leaf holds it: only listed among this step's moved proxies, as Bullet's setAabb
+        // does (the step's box pass then leaves it alone). In the tree of still objects its
+        // box stays where it is, which is sound: pairs are found when a box changes.
+        auto& proxy = *static_cast<btDbvtProxy*>(e.object->getBroadphaseHandle());
+        if (proxy.stage != btDbvtBroadphase::STAGECOUNT) Refile(*broadphase_, proxy);
+        return;
+    }
     const Vec3 from = e.fitFrom;
     e.fitFrom = (e.box.min + e.box.max) * 0.5f;
     e.fat = Grown(e.box, kPosedMargin);
@@ -762,7 +770,12 @@ void World::ApplyBodySettings(Entry& e, Rigidbody& rb) {
 void World::Detach(Entry& e) {
     if (!e.object) return;
     // As Bullet forgets the pairs of an object it no longer holds.
-    triggerPairs_.EraseIf([&](const PairTable::Record& p) { return p.a == &e || p.b == &e; });
+    triggerPairs_.EraseIf([&](PairTable::Record& p) {
+        if (p.a != &e && p.b != &e) return false;
+        Release(p);
+        return true;
+    });
+    std::erase(toBox_, e.object.get());
     if (btRigidBody* r = e.rigid()) {
         DropJointsOf(r);
         world_->removeRigidBody(r);
@@ -843,8 +856,17 @@ void World::SyncTransforms() {
         e.moved = false;
     }
     for (GameObject* go : released) RefreshObject(*go);
-    for (auto& e : entries_)
+    toBox_.clear();
+    for (auto& e : entries_) {
         if (e->kind == Kind::Dynamic) dynamic_.push_back(e.get());
+        if (e->object && (e->kind == Kind::Dynamic || !e->boxCurrent))
+            toBox_.push_back(e->object.get());
+    }
+    const auto before = [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    };
+    if (!std::is_sorted(toBox_.begin(), toBox_.end(), before))
+        std::sort(toBox_.begin(), toBox_.end(), before);
 }
 
 void World::ApplyForces(bool first) {
@@ -963,38 +985,79 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
 void World::TestTriggerPairs() {
     if (!lastSubStep_) return;
     const std::uint64_t coming = stamp_ + 1;
+    // Nothing comes or goes while the step runs: whether a side hears stays is looked up once
+    // for the pass.
+    const std::uint64_t liveness = Component::LivenessStamp();
+    const std::uint64_t hearing = liveness + 1;
+    const auto hearsStay = [hearing](Entry& e) {
+        if (e.hearsStamp != hearing) LookUpHearing(e, hearing);
+        return e.hearsTriggerStay;
+    };
     triggerPairs_.EraseIf([&](PairTable::Record& p) {
         Entry& a = *p.a;
         Entry& b = *p.b;
+        // Held, its balls overlapping by more than the two shapes have moved since, and no
+        // component has come or gone (only that can make a side hear stays): still held.
+        if (p.held && p.stamp == liveness && a.travel + b.travel < p.until) return false;
         // A trigger is never a body, so no joint exempts the pair (Bullet's checkCollideWith).
         const bool awake = AwakeNow(a) || AwakeNow(b);
-        if (awake) {
+        const bool posed = a.kind != Kind::Dynamic && b.kind != Kind::Dynamic;
+        // Most pairs are deep in each other (a trigger around its own object's parts): the
+        // balls inside both shapes overlap, so their boxes, which hold the shapes, overlap too.
+        const bool deep = awake && posed && BallsOverlap(a.placed, b.placed);
+        if (awake && !deep) {
             if (!Overlap(ShapeBoxOf(a), ShapeBoxOf(b))) {
+                Release(p);
                 // Apart. Bullet's tree reports the pair again only when one of its boxes grows
                 // into the other: keep it while they overlap.
                 return !Intersect(LeafOf(a).volume, LeafOf(b).volume);
             }
             bool touching;
-            if (a.kind != Kind::Dynamic && b.kind != Kind::Dynamic) {
-                touching = BallsOverlap(a.placed, b.placed) || ShapesTouch(a.placed, b.placed);
+            if (posed) {
+                touching = ShapesTouch(a.placed, b.placed);
             } else {
                 PlacedShape scratchA, scratchB;
                 touching = ShapesTouch(PlacedNow(a, scratchA), PlacedNow(b, scratchB));
             }
-            if (!touching) return false;
+            if (!touching) {
+                Release(p);
+                return false;
+            }
         }
-        PairTable::Record* r = pairs_.Find(a.id, b.id, p.hint);
-        // Both asleep: nothing moved, the pair is as it was.
-        if (!awake && !(r && r->trigger)) return false;
-        // Still touching since the last step, and nobody hears it stay: the pair's record only
-        // learns that this step found it too. Enters and heard stays go to CollectEvents.
-        if (r && r->trigger && !HearsStayNow(a, true) && !HearsStayNow(b, true)) {
+        // Touching (or both asleep: nothing moved, the pair is as it was). A pair that stays
+        // touching, unheard, holds its record in `pairs_` (which CollectEvents then keeps
+        // without a stamp): nothing to do until it parts or a side hears it stay.
+        const bool heard = hearsStay(a) || hearsStay(b);
+        if (!(p.held && !heard)) {
+            Release(p);
+            PairTable::Record* r = pairs_.Find(a.id, b.id, p.hint);
+            const bool stays = r && r->trigger;
+            if (!awake && !stays) return false;
+            if (!stays || heard) {
+                // Enters and heard stays go to CollectEvents.
+                touchingTriggers_.emplace_back(&a, &b);
+                return false;
+            }
+            // Touching since the last step: the record learns that this step found it too.
             r->stamp = coming;
-            return false;
+            r->held = p.held = true;
         }
-        touchingTriggers_.emplace_back(&a, &b);
+        if (deep) {
+            // How far the shapes may move before the balls could part (with room for
+            // rounding in the coordinates and in the distances summed).
+            const float slack = BallsOverlapBy(a.placed, b.placed);
+            p.until = a.travel + b.travel + (slack - 1e-3f - 1e-4f * slack);
+            p.stamp = liveness;
+        }
         return false;
     });
+}
+
+void World::Release(PairTable::Record& triggerPair) {
+    if (!triggerPair.held) return;
+    triggerPair.held = false;
+    if (PairTable::Record* r = pairs_.Find(triggerPair.idA, triggerPair.idB, triggerPair.hint))
+        r->held = false;
 }
 
 void World::Touching(Entry& e0, Entry& e1, bool trigger, const btPersistentManifold* m,
@@ -1062,7 +1125,7 @@ void World::CollectEvents(std::vector<Event>& out) {
     // Then the pairs that stopped touching.
     const std::size_t exits = out.size();
     pairs_.EraseIf([&](const PairTable::Record& p) {
-        if (p.stamp == stamp_) return false;
+        if (p.stamp == stamp_ || p.held) return false;
         out.push_back(MakeEvent(Phase::Exit, p.trigger, *p.a, *p.b));
         return true;
     });

@@ -72,8 +72,11 @@ struct Entry {
     std::uint64_t id = 0;
     bool trigger = false;
     Kind kind = Kind::Static;
-    Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
+    // How far the shape's centre has moved, all its moves summed (not dynamic): a pair deep in
+    // each other stays so while its sides' travels have not grown by more than the depth.
+    double travel = 0;
     PlacedShape placed;             // key, position and rotation as the trigger test takes them
+    Rigidbody* attached = nullptr;  // attachedRigidbody() at the last refresh
     // Not dynamic: the shape's box with Bullet's contact threshold (what pair tests start
     // from), and the larger box the broadphase holds (its leaf in Bullet's tree), refitted only
     // when the shape leaves it; `fitFrom` is the centre of `box` when `fat` was last set.
@@ -218,6 +221,9 @@ class World {
         return trigger ? e.hearsTriggerStay : e.hearsCollisionStay;
     }
     static void LookUpHearing(Entry& e, std::uint64_t now);
+    // The trigger pair (a record of `triggerPairs_`) no longer holds its record in `pairs_`:
+    // that record stays only while the steps stamp it.
+    void Release(PairTable::Record& triggerPair);
     // A stay reached the object's components: a default callback may have silenced one.
     static void ForgetHearing(GameObject& go);
     void CollectEvents(std::vector<Event>& out);
@@ -235,12 +241,20 @@ class World {
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Entry*> dynamic_;
+    // What Bullet's box pass boxes at the next step (see DynamicsWorld), in Bullet's order.
+    std::vector<btCollisionObject*> toBox_;
     std::vector<std::pair<int, Entry*>> writeOrder_;  // WriteBack's, kept to reuse its memory
     std::vector<std::unique_ptr<JointEntry>> joints_;
+    // The pairs that touched at the last step; a record is kept while the steps stamp it, or
+    // while its trigger pair holds it (`held`, see triggerPairs_).
     PairTable pairs_;
     // The pairs of triggers whose broadphase boxes overlap, as Bullet's tree reports them (its
     // own pair cache keeps only solid pairs): a pair leaves when its boxes part or a side
-    // leaves Bullet. `hint` finds the pair's record in `pairs_`.
+    // leaves Bullet. `hint` finds the pair's record in `pairs_`; `held` tells that record is
+    // held (its `held` is set too): the pair touches and nobody hears it stay, so the record
+    // stands without being stamped at each step. A held pair deep in each other is not looked
+    // at again while the sides' summed `travel` stays under `until` and the components' liveness
+    // stamp is still `stamp`.
     PairTable triggerPairs_;
     // Trigger pairs found touching by the latest sub-step (lower id first).
     std::vector<std::pair<Entry*, Entry*>> touchingTriggers_;

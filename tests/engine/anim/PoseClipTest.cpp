@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -50,6 +53,18 @@ TEST(ClipTrackTest, ClipTimeWrapsLoopsAndHoldsTheEndOfOneShots) {
     EXPECT_FLOAT_EQ(AnimationClip::ClipTime(0.0f, true), 0.0f);
     EXPECT_FLOAT_EQ(AnimationClip::ClipTime(3.0f, false), 1.0f);
     EXPECT_FLOAT_EQ(AnimationClip::ClipTime(-1.0f, false), 0.0f);
+    // A loop's share is what is left over its whole loops, bit for bit, however many it ran.
+    for (float n :
+         {0.1f, 0.999999f, 1.0f, 1.5f, 7.75f, 4095.9995f, 8388607.5f, 8388608.0f, 1e9f, 3e38f}) {
+        float at = n;
+        for (int i = 0; i < 3; ++i, at = std::nextafter(at, 0.0f)) {
+            const float left = at - std::floor(at);
+            const float want = left == 0 ? 1.0f : left;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(AnimationClip::ClipTime(at, true)),
+                      std::bit_cast<std::uint32_t>(want))
+                << at;
+        }
+    }
 }
 
 TEST(ClipTrackTest, UnsoundClipsNameTheirFault) {
@@ -246,6 +261,19 @@ TEST_F(BodyPoseTest, ABoneAtRestReturnsToRestAfterBeingMoved) {
     arm->transform().SetLocalPosition({4, 4, 4});
     pose.Apply(*body, &bob, "anim/bob.json", 0);
     EXPECT_EQ(arm->transform().localPosition(), (Vec3{0, 1, 0}));
+}
+
+TEST_F(BodyPoseTest, ABoneOnlyALaterClipMovesGoesToRestUnderTheFirst) {
+    engine::BodyPose pose;
+    AnimationClip wave;
+    wave.tracks = {Track({"Hand"}, {{0, {0, 0, 60}, {}}})};  // knows nothing of the arm
+    AnimationClip raise = Raise();
+    pose.Apply(*body, &wave, "anim/wave.json", 0);
+    pose.Apply(*body, &raise, "anim/raise.json", 0);
+    pose.Apply(*body, &wave, "anim/wave.json", 0);
+    EXPECT_EQ(arm->transform().localPosition(), (Vec3{0, 1, 0}));
+    EXPECT_EQ(arm->transform().localRotation(), engine::Quat::Identity());
+    EXPECT_NEAR(hand->transform().localEulerAngles().z, 60, 1e-3f);
 }
 
 TEST_F(BodyPoseTest, BodiesPlayingAClipInStepPoseAsEachWouldAlone) {

@@ -81,9 +81,9 @@ TEST(ConstraintSolverTest, RowStepsMatchBulletsBitForBit) {
 }
 
 // A world of jointed limbs (one pinned to the world) and loose boxes and balls thrown onto the
-// ground and onto each other (joint rows, contacts, friction, rolling friction, bodies that may
-// not turn or turn less about one axis), stepped with Bullet's own solver and with ours: after
-// every step each body has the same pose and velocity, bit for bit.
+// ground and onto each other (joint rows, contacts, friction, rolling friction, a bounce, bodies
+// that may not turn or turn less about one axis), stepped with Bullet's own solver and with ours:
+// after every step each body has the same pose and velocity, bit for bit.
 TEST(ConstraintSolverTest, WorldStepsMatchBulletsSolverBitForBit) {
     struct Scene {
         btDefaultCollisionConfiguration config;
@@ -116,7 +116,8 @@ TEST(ConstraintSolverTest, WorldStepsMatchBulletsSolverBitForBit) {
             world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase,
                                                               solver.get(), &config);
             world->getSolverInfo().m_numIterations = 6;
-            Add(groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+            Add(groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)))
+                .setRestitution(0.5f);
             btRigidBody* previous = nullptr;
             for (int i = 0; i < 5; ++i) {
                 const btVector3 at(0.5f * i, 1.5f + 0.2f * i, 0.1f * i);
@@ -152,6 +153,7 @@ TEST(ConstraintSolverTest, WorldStepsMatchBulletsSolverBitForBit) {
                 b.setLinearVelocity(btVector3(0.5f - 0.2f * i, -1, 0.3f));
                 if (i == 3) b.setAngularFactor(0);        // a body that may not turn
                 if (i == 4) b.setRollingFriction(0.05f);  // a ball that rolls to a stop
+                if (i == 0) b.setRestitution(0.8f);       // a ball that bounces
             }
         }
         ~Scene() {

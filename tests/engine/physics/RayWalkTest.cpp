@@ -2,6 +2,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -54,6 +55,27 @@ struct NearestBall : btBroadphaseRayCallback {
     btVector3 from, dir;
     int hit = -1;
     float distance = 0;
+};
+
+// Every leaf the ray reaches, the ray kept at its full length.
+struct EveryLeaf : btBroadphaseRayCallback {
+    EveryLeaf(btVector3 dir, float length) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        leaves.push_back(static_cast<int>(reinterpret_cast<std::intptr_t>(proxy->m_clientObject)));
+        return true;
+    }
+    std::vector<int> Sorted() const {
+        std::vector<int> s = leaves;
+        std::sort(s.begin(), s.end());
+        return s;
+    }
+    std::vector<int> leaves;
 };
 
 // Many boxes, overlapping, touching and repeated, some resting in Bullet's tree of still objects
@@ -109,6 +131,12 @@ TEST(RayWalk, FindsWhatBulletsRayTestFinds) {
                 ASSERT_EQ(walked.distance, old.distance);
                 ++hits;
             }
+            // Without a hit to cut it short, the walk lets in exactly the boxes Bullet's does.
+            EveryLeaf all(dir, length), allWalked(dir, length);
+            broadphase.rayTest(from, from + dir * length, all);
+            WalkRay(broadphase, from, allWalked);
+            ASSERT_EQ(allWalked.Sorted(), all.Sorted())
+                << "ray from " << from.x() << " " << from.y() << " " << from.z();
         }
     }
     EXPECT_GT(hits, 500);  // the rays mostly hit something: the comparison means something

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -111,6 +112,81 @@ TEST_F(TransformTest, AGrandchildSeesEveryChangeAboveItAtOnce) {
         EXPECT_EQ(low->transform().position(), low2->transform().position()) << c.what;
         EXPECT_EQ(low->transform().rotation(), low2->transform().rotation()) << c.what;
         EXPECT_EQ(low->transform().lossyScale(), low2->transform().lossyScale()) << c.what;
+    }
+}
+
+TEST_F(TransformTest, ThePlacementStampChangesExactlyWhenTheWorldPlacementMay) {
+    // The stamp of `low` (under mid under top) is taken, then something happens; the stamp
+    // must change whenever the world placement may have. The chain's placements are never read
+    // before the stamp, and some changes come after a part of the chain was forgotten and not
+    // read again (where forgetting stops on its way down).
+    struct Case {
+        const char* what;
+        std::function<void(engine::Transform& top, engine::Transform& mid, engine::Transform& low,
+                           engine::Transform& side)>
+            change;
+        bool changes;
+    } cases[] = {
+        {"top moved",
+         [](auto& top, auto&, auto&, auto&) {
+             top.SetLocalPosition({3, 1, 0});
+         },
+         true},
+        {"top turned",
+         [](auto& top, auto&, auto&, auto&) { top.SetLocalRotation(Quat::Euler(0, 30, 0)); }, true},
+        {"top scaled",
+         [](auto& top, auto&, auto&, auto&) {
+             top.SetLocalScale({2, 1, 1});
+         },
+         true},
+        {"mid placed in the world",
+         [](auto&, auto& mid, auto&, auto&) {
+             mid.SetPosition({-4, 2, 7});
+         },
+         true},
+        {"low turned itself",
+         [](auto&, auto&, auto& low, auto&) { low.SetLocalRotation(Quat::Euler(5, 0, 0)); }, true},
+        {"low moved to the side object",
+         [](auto&, auto&, auto& low, auto& side) { low.SetParent(&side, false); }, true},
+        {"mid turned, then top moved (mid not read between)",
+         [](auto& top, auto& mid, auto&, auto&) {
+             mid.SetLocalRotation(Quat::Euler(0, 0, 40));
+             top.SetLocalPosition({0, 5, 0});
+         },
+         true},
+        {"low read after a change of mid, then top turned",
+         [](auto& top, auto& mid, auto& low, auto&) {
+             mid.SetLocalPosition({1, 1, 1});
+             (void)low.position();
+             top.SetLocalRotation(Quat::Euler(20, 0, 0));
+         },
+         true},
+        {"nothing", [](auto&, auto&, auto&, auto&) {}, false},
+        {"everything read again",
+         [](auto& top, auto& mid, auto& low, auto&) {
+             (void)top.position();
+             (void)mid.rotation();
+             (void)low.lossyScale();
+         },
+         false},
+        {"the side object moved",
+         [](auto&, auto&, auto&, auto& side) {
+             side.SetLocalPosition({9, 9, 9});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        auto* top = Spawn("Top");
+        auto* mid = Spawn("Mid");
+        auto* low = Spawn("Low");
+        auto* side = Spawn("Side");
+        mid->transform().SetParent(&top->transform(), false);
+        low->transform().SetParent(&mid->transform(), false);
+        top->transform().SetLocalRotation(Quat::Euler(10, 20, 0));
+        mid->transform().SetLocalPosition({0, 1, 2});
+        const std::uint64_t before = low->transform().PlacementStamp();
+        c.change(top->transform(), mid->transform(), low->transform(), side->transform());
+        EXPECT_EQ(low->transform().PlacementStamp() != before, c.changes) << c.what;
     }
 }
 
