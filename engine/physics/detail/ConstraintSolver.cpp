@@ -132,16 +132,7 @@ template <bool kUpperLimit>
     const __m128 speeds = RowSpeeds(a, b, c);
     delta -= _mm_cvtss_f32(speeds) * c.m_jacDiagABInv;
     delta -= _mm_cvtss_f32(_mm_movehl_ps(speeds, speeds)) * c.m_jacDiagABInv;
-    const float sum = applied + delta;
-    if (sum < c.m_lowerLimit) {
-        delta = c.m_lowerLimit - applied;
-        c.m_appliedImpulse = c.m_lowerLimit;
-    } else if (kUpperLimit && sum > c.m_upperLimit) {
-        delta = c.m_upperLimit - applied;
-        c.m_appliedImpulse = c.m_upperLimit;
-    } else {
-        c.m_appliedImpulse = sum;
-    }
+    delta = ClampRowImpulse<kUpperLimit>(c, applied, delta);
     Apply(a, c.m_contactNormal1, c.m_angularComponentA, delta);
     Apply(b, c.m_contactNormal2, c.m_angularComponentB, delta);
     // Bullet works this out in double.

@@ -105,16 +105,7 @@ template <bool kUpperLimit>
     const __m128 speeds = _mm_add_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
     delta -= _mm_cvtss_f32(speeds) * c.m_jacDiagABInv;
     delta -= _mm_cvtss_f32(_mm_movehl_ps(speeds, speeds)) * c.m_jacDiagABInv;
-    const float sum = applied + delta;
-    if (sum < c.m_lowerLimit) {
-        delta = c.m_lowerLimit - applied;
-        c.m_appliedImpulse = c.m_lowerLimit;
-    } else if (kUpperLimit && sum > c.m_upperLimit) {
-        delta = c.m_upperLimit - applied;
-        c.m_appliedImpulse = c.m_upperLimit;
-    } else {
-        c.m_appliedImpulse = sum;
-    }
+    delta = ClampRowImpulse<kUpperLimit>(c, applied, delta);
     const __m128 impulse = _mm_set1_ps(delta);
     if (a.moves) {
         a.linear = _mm_add_ps(a.linear, _mm_mul_ps(_mm_mul_ps(r.linear1, impulse), a.linearFactor));

@@ -14,6 +14,25 @@
 
 namespace engine::physics_detail {
 
+// Bullet's limits on a row's summed impulse: stores the row's new sum (a mutable member) and
+// returns what this step adds, `delta` cut short where the sum would leave the limits (the upper
+// one only where the row has one).
+template <bool kUpperLimit>
+[[gnu::always_inline]] inline float ClampRowImpulse(const btSolverConstraint& c, float applied,
+                                                    float delta) {
+    const float sum = applied + delta;
+    if (sum < c.m_lowerLimit) {
+        c.m_appliedImpulse = c.m_lowerLimit;
+        return c.m_lowerLimit - applied;
+    }
+    if (kUpperLimit && sum > c.m_upperLimit) {
+        c.m_appliedImpulse = c.m_upperLimit;
+        return c.m_upperLimit - applied;
+    }
+    c.m_appliedImpulse = sum;
+    return delta;
+}
+
 class SolverPasses {
   public:
     // The solver call's bodies and rows, as Bullet's solver keeps them.
