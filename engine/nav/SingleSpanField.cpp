@@ -57,7 +57,9 @@ void ErodeNear(unsigned char* d, const unsigned char* l, int w, int h, unsigned 
 }
 
 // Whether this compiler lays out a compact cell's bit-fields as one word with the span index in
-// its low 24 bits and the count above: then a cell is written as that word.
+// its low 24 bits and the count above: then a cell is written as that word (a quarter of a
+// millisecond of a first mesh build of the town: writing the two fields, even of a cell made
+// whole first, reads each cell back).
 bool CellIsOneWord() {
     rcCompactCell probe;
     probe.index = 0x123456;
